@@ -1,0 +1,83 @@
+// The files of a run, each bound to its unit for the whole run.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+namespace common {
+
+inline constexpr const char* kInputFileName = "vem-yx.idt";     // unit 8
+inline constexpr const char* kEchoFileName = "vem-yx.odt";      // unit 9
+inline constexpr const char* kSpectrumFileName = "Acci-yx.frd"; // unit 11
+inline constexpr const char* kResponseFileName = "Ampo-yx.frd"; // unit 12
+
+/// The buffer behind an output run file: the file is created empty when missing, and an
+/// existing file keeps its contents until the first character is written, which ends the file
+/// there. Write and close failures are remembered, never swallowed.
+class RunFileBuffer : public std::streambuf {
+ public:
+  RunFileBuffer() = default;
+  ~RunFileBuffer() override;
+  RunFileBuffer(const RunFileBuffer&) = delete;
+  RunFileBuffer& operator=(const RunFileBuffer&) = delete;
+
+  /// Opens (or creates) the file for writing. False when it cannot be opened.
+  bool open(const std::filesystem::path& path);
+  /// Writes out what is buffered and closes the file. False when anything failed.
+  bool close();
+  bool failed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  bool flush_buffer();
+  bool start_writing();
+
+  int fd_ = -1;
+  bool started_ = false;
+  bool failed_ = false;
+  std::unique_ptr<char[]> buffer_;
+};
+
+/// An output run file: a std::ostream over a RunFileBuffer, named for its messages.
+class OutputFile : public std::ostream {
+ public:
+  OutputFile() : std::ostream(&buffer_) {}
+  /// Opens the file; throws a file-fault Stop naming it when it cannot be opened.
+  void open(const std::filesystem::path& path);
+  /// Throws a file-fault Stop naming the file when anything written to it has failed.
+  void check();
+  /// Closes the file; throws a file-fault Stop naming it when the close or a write failed.
+  void close();
+  const std::string& name() const { return name_; }
+
+ private:
+  RunFileBuffer buffer_;
+  std::string name_;
+  bool open_ = false;
+};
+
+/// The console line of a run file fault.
+std::string file_fault_line(const std::string& name);
+
+/// The four files of a run, opened in the unit order 8, 9, 11, 12 in the working directory
+/// `dir`. The input data file is only read: a missing one is not created and reads as empty.
+struct RunFiles {
+  explicit RunFiles(const std::filesystem::path& dir);
+  /// Closes units 8, 9, 11 and 12 in this order.
+  void close();
+
+  std::ifstream input;   // unit 8
+  OutputFile echo;       // unit 9
+  OutputFile spectrum;   // unit 11
+  OutputFile response;   // unit 12
+};
+
+}  // namespace common

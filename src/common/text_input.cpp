@@ -1,0 +1,136 @@
+#include "common/text_input.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace common {
+
+bool LineReader::next_line(std::string& line) {
+  if (!std::getline(in_, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void LineReader::rewind() {
+  in_.clear();
+  in_.seekg(0);
+}
+
+std::string columns(std::string_view line, int first, int count) {
+  std::string out(static_cast<std::size_t>(count), ' ');
+  const std::size_t start = static_cast<std::size_t>(first - 1);
+  if (start < line.size()) {
+    const std::string_view part = line.substr(start, static_cast<std::size_t>(count));
+    out.replace(0, part.size(), part);
+  }
+  return out;
+}
+
+bool parse_integer(std::string_view item, int& value) {
+  if (item.empty()) return false;
+  std::size_t start = 0;
+  bool negative = false;
+  if (item[0] == '+' || item[0] == '-') {
+    negative = item[0] == '-';
+    start = 1;
+  }
+  if (start == item.size()) return false;
+  long long magnitude = 0;
+  for (std::size_t i = start; i < item.size(); ++i) {
+    const char c = item[i];
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > 2147483648LL) return false;
+  }
+  const long long signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > 2147483647LL) return false;
+  value = static_cast<int>(signed_value);
+  return true;
+}
+
+bool parse_real(std::string_view item, double& value) {
+  // sign, digits, optional point and digits (at least one digit in all), optional exponent
+  // with letter E or D (either case), sign and at least one digit.
+  std::string text;
+  text.reserve(item.size());
+  std::size_t i = 0;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
+  int mantissa_digits = 0;
+  while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
+    text += item[i++];
+    ++mantissa_digits;
+  }
+  if (i < item.size() && item[i] == '.') {
+    text += item[i++];
+    while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
+      text += item[i++];
+      ++mantissa_digits;
+    }
+  }
+  if (mantissa_digits == 0) return false;
+  if (i < item.size()) {
+    const char letter = item[i];
+    if (letter != 'e' && letter != 'E' && letter != 'd' && letter != 'D') return false;
+    text += 'e';
+    ++i;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
+    int exponent_digits = 0;
+    while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
+      text += item[i++];
+      ++exponent_digits;
+    }
+    if (exponent_digits == 0 || i != item.size()) return false;
+  }
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double parsed = std::strtod(begin, &end);
+  if (end != begin + text.size() || !std::isfinite(parsed)) return false;
+  value = parsed;
+  return true;
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+FreeRead read_free(LineReader& in, std::initializer_list<FreeTarget> targets) {
+  auto target = targets.begin();
+  std::string line;
+  while (target != targets.end()) {
+    if (!in.next_line(line)) return FreeRead::kEndOfText;
+    std::size_t p = 0;
+    const std::size_t n = line.size();
+    while (target != targets.end()) {
+      while (p < n && is_blank(line[p])) ++p;
+      if (p == n) break;  // the line end separates items; go on with the next line
+      if (line[p] == ',') {  // an empty item
+        ++p;
+        ++target;
+        continue;
+      }
+      const std::size_t start = p;
+      while (p < n && !is_blank(line[p]) && line[p] != ',') ++p;
+      const std::string_view item(line.data() + start, p - start);
+      const bool ok = std::visit(
+          [&](auto* destination) {
+            if constexpr (std::is_same_v<decltype(destination), int*>)
+              return parse_integer(item, *destination);
+            else
+              return parse_real(item, *destination);
+          },
+          *target);
+      if (!ok) return FreeRead::kBadValue;
+      ++target;
+      // The separator that ends this item: blanks, and at most one comma among them.
+      while (p < n && is_blank(line[p])) ++p;
+      if (p < n && line[p] == ',') ++p;
+    }
+  }
+  return FreeRead::kOk;
+}
+
+}  // namespace common

@@ -1,0 +1,58 @@
+#include "common/fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(EField, WritesLayouts) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {1.5, "  0.1500000E+01"},
+      {-0.00625, " -0.6250000E-02"},
+      {0.0, "  0.0000000E+00"},
+      {-0.0, "  0.0000000E+00"},
+      {9.8, "  0.9800000E+01"},
+      {4096.0, "  0.4096000E+04"},
+      {7.8203125, "  0.7820312E+01"},    // an exact tie goes to the even digit
+      {7.8203135, "  0.7820314E+01"},    // just above the tie
+      {0.99999996, "  0.1000000E+01"},   // rounding carries into the exponent
+      {-9.99999951, " -0.1000000E+02"},
+      {1.0e-5, "  0.1000000E-04"},
+      {1.0e100, "  0.1000000+101"},      // three-digit exponents drop the E
+      {-2.5e-120, " -0.2500000-119"},
+      {1.0e99, "  0.1000000+100"},
+      {std::numeric_limits<double>::denorm_min(), "  0.4940656-323"},
+      {std::nan(""), "            NaN"},
+      {inf, "       Infinity"},
+      {-inf, "      -Infinity"},
+      {0.024414062500000, "  0.2441406E-01"},
+      {3.141592653589793, "  0.3141593E+01"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(common::e_field(c.value, 15, 7), c.expected) << c.value;
+}
+
+TEST(EField, OtherWidthsAndOverflow) {
+  EXPECT_EQ(common::e_field(1.5, 11, 3), "  0.150E+01");
+  EXPECT_EQ(common::e_field(-1.5, 6, 3), "******");
+}
+
+TEST(IField, WritesLayouts) {
+  EXPECT_EQ(common::i_field(4096, 6), "  4096");
+  EXPECT_EQ(common::i_field(-12, 5), "  -12");
+  EXPECT_EQ(common::i_field(1, 3), "  1");
+  EXPECT_EQ(common::i_field(123456, 5), "*****");
+}
+
+TEST(AField, CutsOrFills) {
+  EXPECT_EQ(common::a_field("NS", 5), "NS   ");
+  EXPECT_EQ(common::a_field("abcdefg", 5), "abcde");
+}
+
+}  // namespace

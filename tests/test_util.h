@@ -1,0 +1,45 @@
+// Helpers shared by the tests: stops, scratch directories and whole files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/stop.h"
+
+/// Expects `statement` to stop the run with `stop_code` and exactly the console lines `lines`.
+#define EXPECT_STOP(statement, stop_code, lines)                                  \
+  do {                                                                            \
+    try {                                                                         \
+      statement;                                                                  \
+      ADD_FAILURE() << "no stop from " #statement;                                \
+    } catch (const common::Stop& stop_) {                                         \
+      EXPECT_EQ(stop_.code, (stop_code));                                         \
+      EXPECT_EQ(std::string(stop_.what()), std::string(lines));                   \
+    }                                                                             \
+  } while (0)
+
+namespace testing_util {
+
+/// A fresh directory under the system's temporary folder, removed with everything in it.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The whole contents of a file ("" when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
+/// Writes `text` as the whole contents of a file.
+void write_file(const std::filesystem::path& path, const std::string& text);
+/// The folder of the tests' data files.
+std::filesystem::path data_dir();
+
+}  // namespace testing_util
