@@ -1,0 +1,2 @@
+// Benchmarks of the layered code.
+#include <benchmark/benchmark.h>

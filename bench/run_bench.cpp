@@ -1,0 +1,2 @@
+// Benchmarks of the run code.
+#include <benchmark/benchmark.h>

@@ -1,0 +1,2 @@
+// Benchmarks of the spectral code.
+#include <benchmark/benchmark.h>
