@@ -1,0 +1,50 @@
+#include "spectral/spectrum_file.h"
+
+#include <complex>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/fields.h"
+#include "spectral/fft.h"
+#include "spectral/record_filter.h"
+
+namespace spectral {
+
+void write_spectrum_header(std::ostream& out) { out << kSpectrumHeader << '\n'; }
+
+void write_spectrum_rows(std::ostream& out, const OneSidedSpectra& spectra, int n_points,
+                         double time_step) {
+  std::string row;
+  const std::size_t m = spectra.series_amplitude.size();
+  for (std::size_t i = 0; i < m; ++i) {
+    const int k = static_cast<int>(i) + 1;
+    const double f = element_frequency(k, n_points, time_step);
+    row.clear();
+    common::append_i_field(row, k, 5);
+    for (const double value : {f, 1 / f, spectra.series_amplitude[i], spectra.fourier_amplitude[i],
+                               spectra.power[i], spectra.phase[i]}) {
+      row += ", ";
+      common::append_e_field(row, value, 15, 7);
+    }
+    row += '\n';
+    out << row;
+  }
+}
+
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings) {
+  if (!is_transform_length(work.size()))
+    throw std::invalid_argument("record length is not a power of two >= 2");
+  const Twiddles forward(work.size(), -1);
+  filter_record(work, settings, forward, Twiddles(work.size(), +1));
+  std::vector<std::complex<double>> spectrum(work.size());
+  fft(work, spectrum, forward);
+  OneSidedSpectra spectra = amplitude_phase(spectrum, settings.time_step);
+  write_spectrum_header(spectrum_file);
+  write_spectrum_rows(spectrum_file, spectra, static_cast<int>(work.size()), settings.time_step);
+  return std::move(spectra.series_amplitude);
+}
+
+}  // namespace spectral
