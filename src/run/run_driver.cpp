@@ -1,17 +1,26 @@
 #include "run/run_driver.h"
 
 #include <string>
+#include <vector>
 
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
+#include "run/analysis.h"
+#include "run/input_data.h"
 
 namespace run {
 
-int run_program(const std::filesystem::path& dir, std::ostream& /*console*/) {
+int run_program(const std::filesystem::path& dir) {
   common::RunFiles files(dir);
   common::Settings settings;
-  (void)settings;
+  common::LayerModel layers;
+  std::vector<double> record;
+  read_input_data(files.input, files.echo, files.spectrum, dir, settings, layers, record);
+  files.echo.check();
+  run_analysis(settings, layers, record, files.spectrum, files.response);
+  files.spectrum.check();
+  files.response.check();
   files.close();
   return common::kStopNormalEnd;
 }
@@ -19,7 +28,7 @@ int run_program(const std::filesystem::path& dir, std::ostream& /*console*/) {
 int execute(const std::filesystem::path& dir, std::ostream& console) {
   int code = common::kStopNormalEnd;
   try {
-    code = run_program(dir, console);
+    code = run_program(dir);
   } catch (const common::Stop& stop) {
     const std::string lines = stop.what();
     if (!lines.empty()) console << lines << '\n';

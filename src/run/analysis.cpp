@@ -1,0 +1,26 @@
+#include "run/analysis.h"
+
+#include <algorithm>
+
+#include "layered/response.h"
+#include "spectral/record_filter.h"
+
+namespace run {
+
+void run_analysis(const common::Settings& settings, const common::LayerModel& layers,
+                  std::vector<double>& record, std::ostream& spectrum_file,
+                  std::ostream& response_file) {
+  const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
+                                        settings.high_cut};
+  if (settings.ifinp > 0) spectral::filter_record(record, filter);
+
+  std::vector<double> work(record);  // wrec
+  std::vector<double> amp = spectral::write_spectra(spectrum_file, work, filter);
+  // Without a record the ground alone is of interest: its transfer function.
+  if (settings.ifrag <= 0) std::fill(amp.begin(), amp.end(), 1.0);
+
+  layered::solve_response(response_file, amp, layers, settings.n_layers, settings.n_points,
+                          settings.time_step);
+}
+
+}  // namespace run
