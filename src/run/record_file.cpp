@@ -1,0 +1,86 @@
+#include "run/record_file.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "common/fields.h"
+#include "common/stop.h"
+#include "common/text_input.h"
+
+namespace run {
+
+namespace {
+
+constexpr const char* kNoDataLine = "** Frag do not exit or Data do not exit **";
+constexpr const char* kReadErrorLine = "** Read error occurs **";
+
+[[noreturn]] void stop_run(std::ostream& spectrum_file, const std::string& file_line,
+                           const std::string& console_line, int code) {
+  spectrum_file << file_line << '\n';
+  throw common::Stop(code, console_line);
+}
+
+[[noreturn]] void stop_too_long(std::ostream& spectrum_file, int capacity) {
+  const std::string line =
+      "** Record is too long for the /dainf/ value " + std::to_string(capacity) + " **";
+  stop_run(spectrum_file, line, line, common::kStopBadInput);
+}
+
+std::vector<double> open_and_read(const std::filesystem::path& path, const std::string& shown,
+                                  std::string_view frag, int capacity,
+                                  std::ostream& spectrum_file) {
+  // A folder opens as a stream on this system and only fails when read; refuse it up front.
+  std::error_code ignored;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path, ignored)) in.open(path, std::ios::in | std::ios::binary);
+  if (!in.is_open()) {
+    const std::string line = "** Record file cannot be opened: " + shown + " **";
+    stop_run(spectrum_file, line, line, common::kStopNoData);
+  }
+  return read_record(in, frag, capacity, spectrum_file);
+}
+
+}  // namespace
+
+std::vector<double> read_record(std::istream& record_file, std::string_view frag, int capacity,
+                                std::ostream& spectrum_file) {
+  const std::string key = common::a_field(frag, 5);
+  common::LineReader in(record_file);
+  std::string line;
+  bool found = false;
+  while (!found && in.next_line(line)) found = common::columns(line, 1, 5) == key;
+  if (!found) stop_run(spectrum_file, kNoDataLine, kNoDataLine, common::kStopNoData);
+
+  std::vector<double> record;
+  for (;;) {
+    double value = 0.0;  // stays 0.0 when the line begins with a comma
+    const common::FreeRead result = common::read_free(in, {&value});
+    if (result == common::FreeRead::kEndOfText) break;
+    if (result == common::FreeRead::kBadValue)
+      stop_run(spectrum_file, kReadErrorLine, kNoDataLine, common::kStopBadInput);
+    if (static_cast<int>(record.size()) == capacity) stop_too_long(spectrum_file, capacity);
+    record.push_back(value);
+  }
+  if (record.empty()) stop_run(spectrum_file, kNoDataLine, kNoDataLine, common::kStopNoData);
+
+  std::size_t length = 2;
+  while (length < record.size()) length *= 2;
+  if (length > static_cast<std::size_t>(capacity)) stop_too_long(spectrum_file, capacity);
+  record.resize(length, 0.0);
+  return record;
+}
+
+std::vector<double> read_record_file(const std::filesystem::path& path, std::string_view frag,
+                                     int capacity, std::ostream& spectrum_file) {
+  return open_and_read(path, path.string(), frag, capacity, spectrum_file);
+}
+
+std::vector<double> read_record_file(const std::filesystem::path& dir, const std::string& name,
+                                     std::string_view frag, int capacity,
+                                     std::ostream& spectrum_file) {
+  const std::filesystem::path path(name);
+  return open_and_read(path.is_absolute() ? path : dir / path, name, frag, capacity, spectrum_file);
+}
+
+}  // namespace run

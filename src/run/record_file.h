@@ -1,0 +1,32 @@
+// The record file: a frag name line followed by the values of that frag, one per line.
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace run {
+
+/// Reads the values of frag `frag` (blank-filled to 5 characters) from `record_file` and returns
+/// them zero-filled to a power of two (>= 2) not above `capacity` (the /dainf/ value `ndat`,
+/// 2..10000). Failures write their line to `spectrum_file` (unit 11) and throw common::Stop:
+/// no values or no such frag 5555; a value line that cannot be read, or a record too long for
+/// `capacity`, 9999. (READDAT)
+std::vector<double> read_record(std::istream& record_file, std::string_view frag, int capacity,
+                                std::ostream& spectrum_file);
+
+/// Opens the record file `path` read-only (it is never created) and reads it as read_record does.
+/// A file that cannot be opened (missing, a folder, no permission) is reported as
+/// "** Record file cannot be opened: <path> **" with stop code 5555.
+std::vector<double> read_record_file(const std::filesystem::path& path, std::string_view frag,
+                                     int capacity, std::ostream& spectrum_file);
+
+/// As above for the record file `name` of the input data file, taken against the working
+/// directory `dir` when relative; a failure line names the file as written in the input.
+std::vector<double> read_record_file(const std::filesystem::path& dir, const std::string& name,
+                                     std::string_view frag, int capacity,
+                                     std::ostream& spectrum_file);
+
+}  // namespace run
