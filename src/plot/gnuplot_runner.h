@@ -1,0 +1,24 @@
+// Runs gnuplot on one script, without a shell.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace plot {
+
+enum class GnuplotEnd {
+  kDone,      ///< gnuplot ran the script and exited 0
+  kNotFound,  ///< no gnuplot on the PATH (or it cannot be started)
+  kFailed,    ///< gnuplot ran and reported failure
+};
+
+struct GnuplotOutcome {
+  GnuplotEnd end = GnuplotEnd::kDone;
+  std::string detail;  ///< for kNotFound the system's reason, for kFailed the exit status
+};
+
+/// Runs `gnuplot <script_name>` found on the PATH with `dir` as its working directory and the
+/// argument vector fixed, waits for it and tells how it ended. Its console output passes through.
+GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name);
+
+}  // namespace plot

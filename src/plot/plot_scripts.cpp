@@ -1,0 +1,294 @@
+#include "plot/plot_scripts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string_view>
+
+#include "plot/number_text.h"
+
+namespace plot {
+
+namespace {
+
+/// What every script starts with: a clean state, the SVG terminal and one look for all plots.
+std::string preamble(std::string_view name, std::string_view what, int height = 540) {
+  std::string s;
+  s += "# " + std::string(what) + "\n";
+  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
+  s += "#   gnuplot " + std::string(name) + ".gp\n";
+  s += "reset\n";
+  s += "set encoding utf8\n";
+  s += "set terminal svg size 960," + std::to_string(height) +
+       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
+  s += "set output \"" + std::string(name) + ".svg\"\n";
+  s += "set border lw 1 lc rgb \"#404040\"\n";
+  s += "set tics out nomirror scale 0.8\n";
+  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
+  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
+  s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
+  s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
+  s += "set datafile missing \"NaN\"\n";
+  return s;
+}
+
+/// A log axis: frequencies read best as 0.1, 1, 10; amplitudes as powers of ten.
+std::string log_axis(char axis) {
+  const std::string a(1, axis);
+  return "set logscale " + a + " 10\nset format " + a +
+         (axis == 'x' ? " \"%g\"\n" : " \"10^{%L}\"\n") + "set m" + a + "tics 10\n";
+}
+
+/// Four decades below the largest value, from decade to decade: enough to see the band and
+/// the shape of a spectrum, while the round-off outside the pass band, many decades lower,
+/// stays below the frame.
+std::string amplitude_range(double largest) {
+  const double top = std::ceil(std::log10(largest));
+  return "set yrange [1e" + std::to_string(static_cast<int>(top) - 4) + ":1e" +
+         std::to_string(static_cast<int>(top)) + "]\n";
+}
+
+template <typename Row>
+double largest(std::span<const Row> rows, std::initializer_list<double Row::*> members) {
+  double value = 0.0;
+  for (const Row& row : rows)
+    for (const auto member : members)
+      if (std::isfinite(row.*member)) value = std::max(value, row.*member);
+  return value;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+/// A message in the middle of an empty frame, for a plot that has nothing to draw.
+std::string empty_frame(std::string_view message) {
+  return "set label 1 " + quoted(message) +
+         " at graph 0.5, 0.5 center font \",17\" tc rgb \"#8a1c1c\"\n"
+         "plot NaN notitle\n";
+}
+
+std::string range(char axis, double low, double high) {
+  return std::string("set ") + axis + "range [" + data_number(low) + ":" + data_number(high) +
+         "]\n";
+}
+
+std::string no_record_words(int ifrag) {
+  return "No record was read (ifrag = " + std::to_string(ifrag) + " ≤ 0)";
+}
+
+// Log axes leave out values that are not positive: the data files keep them as the run files
+// hold them, and the scripts skip them.
+std::string positive(int column) {
+  const std::string c = "$" + std::to_string(column);
+  return "(" + c + " > 0 ? " + c + " : NaN)";
+}
+
+}  // namespace
+
+PlotFiles record_plot(std::span<const double> record, double time_step, int ifrag) {
+  PlotFiles plot;
+  plot.name = "record";
+  const bool has_record = ifrag > 0;
+  plot.data = "# t [s], record value; t = (i - 1) * tint, tint = " + data_number(time_step) + "\n";
+  if (has_record) {
+    for (std::size_t i = 0; i < record.size(); ++i)
+      plot.data +=
+          data_number(static_cast<double>(i) * time_step) + " " + data_number(record[i]) + "\n";
+  } else {
+    plot.data += "# " + no_record_words(ifrag) + ": vem-yx analysed a unit input spectrum.\n";
+  }
+  const double duration =
+      record.size() > 1 ? static_cast<double>(record.size() - 1) * time_step : time_step;
+
+  std::string& s = plot.script;
+  s = preamble(plot.name, "The record against time.");
+  s += "set title \"Record: " + std::to_string(record.size()) +
+       " points at tint = " + readable_number(time_step) + " s\"\n";
+  s += "set xlabel \"Time t [s]\"\n";
+  s += "set ylabel \"Record value [unit of the record]\"\n";
+  s += range('x', 0.0, duration);
+  s += "unset key\n";
+  if (has_record) {
+    s += "plot \"record.dat\" using 1:2 with lines ls 1 lw 1 notitle\n";
+    plot.caption = "The record against time, t = (i − 1)·tint, with the zeros that extend it to " +
+                   std::to_string(record.size()) + " points.";
+  } else {
+    s += range('y', -1.0, 1.0);
+    s += empty_frame(no_record_words(ifrag) + "\\nthe response is that of a unit input spectrum");
+    plot.caption = no_record_words(ifrag) +
+                   ": the plot is an empty frame over the time axis that says so, and the "
+                   "response below is that of a unit input spectrum.";
+  }
+  return plot;
+}
+
+PlotFiles fourier_plot(std::span<const SpectrumRow> rows, int ifrag) {
+  PlotFiles plot;
+  plot.name = "fourier_amplitude";
+  plot.caption = "Fourier amplitude F.Amp. of the record (the spectrum file Acci-yx.frd), log-log.";
+  plot.data = "# Freq. [Hz], F.Amp. [unit of the record x s] (Acci-yx.frd)\n";
+  for (const SpectrumRow& row : rows)
+    plot.data += data_number(row.frequency) + " " + data_number(row.fourier_amplitude) + "\n";
+
+  std::string& s = plot.script;
+  s = preamble(plot.name, "The Fourier amplitude of the record against frequency, log-log.");
+  s += "set title \"Fourier amplitude of the record\"\n";
+  s += "set xlabel \"Frequency f [Hz]\"\n";
+  s += "set ylabel \"F.Amp. [unit of the record · s]\"\n";
+  s += log_axis('x');
+  s += log_axis('y');
+  s += range('x', rows.front().frequency, rows.back().frequency);
+  const double top = largest(rows, {&SpectrumRow::fourier_amplitude});
+  if (top > 0.0) {
+    s += "unset key\n";
+    s += amplitude_range(top);
+    s += "plot \"fourier_amplitude.dat\" using 1:" + positive(2) +
+         " with lines ls 1 lw 1.2 notitle\n";
+  } else {
+    s += range('y', 0.1, 10.0);
+    s += empty_frame(ifrag > 0 ? std::string("F.Amp. is zero at every frequency")
+                               : no_record_words(ifrag) + ": the spectrum is zero");
+    plot.caption += ifrag > 0 ? " It is zero at every frequency, so nothing is drawn."
+                              : " " + no_record_words(ifrag) + ", so it is zero and not drawn.";
+  }
+  return plot;
+}
+
+PlotFiles amplification_plot(std::span<const ResponseRow> rows,
+                             const std::optional<Peak>& fundamental) {
+  PlotFiles plot;
+  plot.name = "amplification";
+  plot.caption = "Amplification of the ground A1/An and AB1/ABn (Ampo-yx.frd), log frequency axis";
+  plot.caption += fundamental ? ", with the fundamental frequency f₀ marked."
+                              : "; A1/An has no peak within the frequencies of the run.";
+  plot.data = "# Freq. [Hz], A1/An, AB1/ABn (Ampo-yx.frd)\n";
+  for (const ResponseRow& row : rows)
+    plot.data += data_number(row.frequency) + " " + data_number(row.amplification) + " " +
+                 data_number(row.sum_amplification) + "\n";
+
+  std::string& s = plot.script;
+  s = preamble(plot.name, "The amplification of the ground against frequency.");
+  s += "set title \"Amplification of the ground\"\n";
+  s += "set xlabel \"Frequency f [Hz]\"\n";
+  s += "set ylabel \"Amplification ratio [–]\"\n";
+  s += log_axis('x');
+  s += range('x', rows.front().frequency, rows.back().frequency);
+  s += "set yrange [0:*]\n";
+  if (fundamental) {
+    const std::string f = data_number(fundamental->frequency);
+    const std::string a = data_number(fundamental->value);
+    s += "# The fundamental frequency: the lowest peak of A1/An.\n";
+    s += "set arrow 1 from " + f + ", graph 0 to " + f + ", graph 1 nohead ls 3 back\n";
+    s += "set label 2 \"\" at " + f + ", " + a + " point pt 7 ps 1.1 lc rgb \"#1f5fa8\" front\n";
+    s += "set style textbox opaque noborder margins 2, 2\n";
+    s += "set label 3 \"f₀ = " + readable_number(fundamental->frequency) +
+         " Hz,  A1/An = " + readable_number(fundamental->value) + "\" at " + f + ", " + a +
+         " left offset char 1, char 0.8 boxed front\n";
+  }
+  s += "plot \"amplification.dat\" using 1:2 with lines ls 1 title \"A1/An\", \\\n";
+  s += "     \"amplification.dat\" using 1:3 with lines ls 2 title \"AB1/ABn\"\n";
+  return plot;
+}
+
+PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag) {
+  PlotFiles plot;
+  plot.name = "input_surface";
+  plot.caption = "Input amplitude AccB and surface amplitude AccS = A1/An · AccB (Ampo-yx.frd)";
+  plot.caption += ifrag > 0 ? ", log-log." : ", log-log; without a record AccB is 1.";
+  plot.data = "# Freq. [Hz], AccB, AccS (Ampo-yx.frd)\n";
+  for (const ResponseRow& row : rows)
+    plot.data += data_number(row.frequency) + " " + data_number(row.input_amplitude) + " " +
+                 data_number(row.surface_amplitude) + "\n";
+
+  std::string& s = plot.script;
+  s = preamble(plot.name, "The input and the surface amplitudes against frequency, log-log.");
+  s += ifrag > 0 ? "set title \"Input and surface amplitudes\"\n"
+                 : "set title \"Input and surface amplitudes (unit input spectrum)\"\n";
+  s += "set xlabel \"Frequency f [Hz]\"\n";
+  s += "set ylabel \"Amplitude [unit of the record]\"\n";
+  s += log_axis('x');
+  s += log_axis('y');
+  s += range('x', rows.front().frequency, rows.back().frequency);
+  const double top =
+      largest(rows, {&ResponseRow::input_amplitude, &ResponseRow::surface_amplitude});
+  if (top > 0.0) {
+    s += "set key bottom center\n";
+    s += amplitude_range(top);
+    s += "plot \"input_surface.dat\" using 1:" + positive(2) +
+         " with lines ls 1 title \"AccB (input)\", \\\n";
+    s += "     \"input_surface.dat\" using 1:" + positive(3) +
+         " with lines ls 2 title \"AccS (surface)\"\n";
+  } else {
+    s += range('y', 0.1, 10.0);
+    s += empty_frame("AccB and AccS are zero at every frequency");
+  }
+  return plot;
+}
+
+PlotFiles profile_plot(const common::LayerModel& layers, int n_layers) {
+  PlotFiles plot;
+  plot.name = "profile";
+  plot.caption =
+      "The profile: shear-wave velocity and damping ratio against depth, the half-space shaded.";
+  const auto n = static_cast<std::size_t>(std::max(n_layers, 1));
+  const auto at = [](const std::vector<double>& table, std::size_t j) {
+    return j < table.size() ? table[j] : 0.0;
+  };
+  double top = 0.0;  // of the half-space
+  for (std::size_t j = 0; j + 1 < n; ++j) top += at(layers.thickness, j);
+  // Enough of the half-space to see it, in proportion to the layers above it.
+  const double bottom = top > 0.0 ? top * 1.25 : 1.0;
+  double max_velocity = 0.0;
+  double max_damping = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    max_velocity = std::max(max_velocity, at(layers.velocity, j));
+    max_damping = std::max(max_damping, at(layers.damping_ratio, j));
+  }
+
+  const auto point = [](double depth, double velocity, double damping) {
+    return data_number(depth) + " " + data_number(velocity) + " " + data_number(damping) + "\n";
+  };
+  std::string& d = plot.data;
+  d = "# depth [m], Vs [m/s], hh [-]: the layers as steps (index 0), the half-space (index 1)\n";
+  double depth = 0.0;
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    const double v = at(layers.velocity, j);
+    const double h = at(layers.damping_ratio, j);
+    d += point(depth, v, h);
+    depth += at(layers.thickness, j);
+    d += point(depth, v, h);
+  }
+  if (n == 1) d += point(0.0, at(layers.velocity, 0), at(layers.damping_ratio, 0));
+  d += "\n\n";
+  if (n > 1) d += point(top, at(layers.velocity, n - 2), at(layers.damping_ratio, n - 2));
+  d += point(top, at(layers.velocity, n - 1), at(layers.damping_ratio, n - 1));
+  d += point(bottom, at(layers.velocity, n - 1), at(layers.damping_ratio, n - 1));
+
+  std::string& s = plot.script;
+  plot.height = 600;
+  s = preamble(plot.name, "The profile: shear-wave velocity and damping ratio against depth.",
+               plot.height);
+  s += "set multiplot layout 1,2 title \"Profile: " + std::to_string(n - 1) +
+       (n == 2 ? " layer" : " layers") +
+       " over the half-space\" font \",17\" margins 0.09, 0.97, 0.14, 0.9 spacing 0.09\n";
+  s += "unset key\n";
+  s += "set yrange [" + data_number(bottom) + ":0]\n";
+  s += "set ylabel \"Depth [m]\"\n";
+  s += "set object 1 rect from graph 0, first " + data_number(top) + " to graph 1, first " +
+       data_number(bottom) + " behind fc rgb \"#efe8d8\" fs solid 1.0 noborder\n";
+  s += "set label 1 \"half-space\" at graph 0.97, first " + data_number((top + bottom) / 2.0) +
+       " right tc rgb \"#7a6a48\" front\n";
+  s += "set xlabel \"Shear-wave velocity Vs [m/s]\"\n";
+  s += range('x', 0.0, max_velocity > 0.0 ? max_velocity * 1.15 : 1.0);
+  s += "plot \"profile.dat\" index 0 using 2:1 with lines ls 1 lw 2.2, \\\n";
+  s += "     \"profile.dat\" index 1 using 2:1 with lines ls 1 lw 2.2\n";
+  s += "set xlabel \"Damping ratio hh [–]\"\n";
+  s += "unset ylabel\n";
+  s += range('x', 0.0, max_damping > 0.0 ? max_damping * 1.25 : 0.1);
+  s += "plot \"profile.dat\" index 0 using 3:1 with lines ls 2 lw 2.2, \\\n";
+  s += "     \"profile.dat\" index 1 using 3:1 with lines ls 2 lw 2.2\n";
+  s += "unset multiplot\n";
+  return plot;
+}
+
+}  // namespace plot
