@@ -1,2 +1,67 @@
-// Benchmarks of the layered code.
+// Benchmarks of the layered code: the response of a 20-layer ground at the 4097 frequencies of
+// an 8192-point spectrum, beside the formatting of its 4097 response rows.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "layered/response.h"
+
+namespace {
+
+constexpr int kPoints = 8192;  // ndat
+constexpr int kRows = kPoints / 2 + 1;
+constexpr double kTimeStep = 0.01;  // tint
+constexpr int kLayers = 20;
+
+/// 19 layers of 15 m over rock, stiffening from 150 to 330 m/s, with damping ratio `damping`.
+common::LayerModel column(double damping) {
+  common::LayerModel layers;
+  for (int j = 0; j < kLayers - 1; ++j) {
+    layers.thickness.push_back(15.0);
+    layers.density.push_back(1.8);
+    layers.velocity.push_back(150.0 + 10.0 * j);
+    layers.damping_ratio.push_back(damping);
+  }
+  layers.thickness.push_back(0.0);
+  layers.density.push_back(2.3);
+  layers.velocity.push_back(760.0);
+  layers.damping_ratio.push_back(0.01);
+  return layers;
+}
+
+double omega_of(int i) {
+  return (layered::kPi * 2.0) * (i / (static_cast<double>(kPoints) * kTimeStep));
+}
+
+/// The response without its output; the argument is the damping ratio in per mille.
+void BM_response(benchmark::State& state) {
+  const common::LayerModel layers = column(state.range(0) / 1000.0);
+  for (auto _ : state) {
+    layered::GroundResponse ground(layers, kLayers);
+    for (int i = 1; i <= kRows; ++i) benchmark::DoNotOptimize(ground.at(omega_of(i)));
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_response)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+/// The text of the same 4097 rows, from ratios worked out beforehand.
+void BM_format_rows(benchmark::State& state) {
+  const common::LayerModel layers = column(0.02);
+  layered::GroundResponse ground(layers, kLayers);
+  std::vector<layered::Amplification> ratios;
+  for (int i = 1; i <= kRows; ++i) ratios.push_back(ground.at(omega_of(i)));
+  std::string text;
+  text.reserve(static_cast<std::size_t>(kRows) * 112);
+  for (auto _ : state) {
+    text.clear();
+    for (int i = 1; i <= kRows; ++i)
+      layered::append_response_row(text, omega_of(i), ratios[i - 1], 0.37 + 1e-4 * i);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_format_rows)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The response file: the layer table, the heading of the response table and its rows.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "common/settings.h"
+#include "layered/layer_matrices.h"
+
+namespace layered {
+
+inline constexpr double kPi = 3.141592653589793;
+
+/// The two amplification ratios of a response row.
+struct Amplification {
+  double surface_up = 0;   // "A1/An": up-going amplitude at the surface over that in the half-space
+  double surface_sum = 0;  // "AB1/ABn": surface motion over the motion at the top of the half-space
+};
+
+/// The ratios from the last inverse product r = R(`nlay` − 1), with the free surface A(1) = B(1):
+/// q = (r11 − r21)/(r22 − r12) is B/A in the half-space, g = q·r12 + r11 and
+/// h = 2·g/(1 + q). A division by zero gives the IEEE values, which are written as they are.
+inline Amplification amplification(const Matrix2& r) {
+  const Complex q = (r[0][0] - r[1][0]) / (r[1][1] - r[0][1]);
+  const Complex g = q * r[0][1] + r[0][0];
+  const Complex h = Complex(2.0, 0.0) * g / (Complex(1.0, 0.0) + q);
+  return {std::sqrt(g.real() * g.real() + g.imag() * g.imag()),
+          std::sqrt(h.real() * h.real() + h.imag() * h.imag())};
+}
+
+/// Writes the layer table of layers 1..`n_layers` (impedance ratio to the layer below, 1 for the
+/// half-space, and natural period 4·H/Vels) and the heading of the response table. (OPT_MSG)
+void write_layer_table(std::ostream& out, const common::LayerModel& layers, int n_layers);
+
+/// Appends one response row: Freq. [Hz], Period [s], omega [rad/s], "A1/An", "AB1/ABn", the
+/// input amplitude `x` ("AccB") and the surface amplitude "A1/An"·x ("AccS").
+void append_response_row(std::string& out, double omega, const Amplification& ratios, double x);
+
+/// Writes the response row of circular frequency `omega` from the last of the inverse products
+/// `r` and the input amplitude `x` (amp). (OPT_DAT)
+void write_response_row(std::ostream& out, double omega, std::span<const Matrix2> r, double x);
+
+}  // namespace layered

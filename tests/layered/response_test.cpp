@@ -1,0 +1,98 @@
+#include "layered/response.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "layer_helpers.h"
+
+namespace {
+
+using layered::Matrix2;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(SolveResponse, WritesOneRowPerFrequencyFromTheFirstStep) {
+  const common::LayerModel layers = layered_test::damped_ground();
+  const std::vector<double> amp(5, 1.0);  // ndat = 8
+  std::ostringstream out;
+  layered::solve_response(out, amp, layers, 6, 8, 0.01);
+  const std::vector<std::string> lines = lines_of(out.str());
+  ASSERT_EQ(lines.size(), 1u + 6u + 1u + 5u);
+  const char* frequencies[] = {"  0.1250000E+02", "  0.2500000E+02", "  0.3750000E+02",
+                               "  0.5000000E+02", "  0.6250000E+02"};
+  for (int i = 0; i < 5; ++i) {
+    const std::string& row = lines[8 + i];
+    ASSERT_EQ(row.size(), 111u);
+    EXPECT_EQ(row.substr(0, 15), frequencies[i]);
+    EXPECT_EQ(row.substr(5 * 16, 15), "  0.1000000E+01");       // AccB
+    EXPECT_EQ(row.substr(6 * 16, 15), row.substr(3 * 16, 15));  // AccS = A1/An
+  }
+}
+
+TEST(GroundResponse, OnePassEqualsRebuildingEveryProduct) {
+  const common::LayerModel layers = layered_test::damped_ground();
+  const int n = static_cast<int>(layers.velocity.size());
+  layered::GroundResponse ground(layers, n);
+  std::vector<Matrix2> r(n - 1);
+  for (int i = 1; i <= 400; ++i) {
+    const double omega = (layered::kPi * 2.0) * (i / (512 * 0.005));
+    layered::build_layer_matrices(omega, layers, n, r);
+    const layered::Amplification direct = layered::amplification(r.back());
+    const layered::Amplification fast = ground.at(omega);
+    EXPECT_EQ(fast.surface_up, direct.surface_up) << i;
+    EXPECT_EQ(fast.surface_sum, direct.surface_sum) << i;
+  }
+}
+
+double surface_ratio(const common::LayerModel& layers, double frequency) {
+  layered::GroundResponse ground(layers, static_cast<int>(layers.velocity.size()));
+  return ground.at((layered::kPi * 2.0) * frequency).surface_up;
+}
+
+TEST(GroundResponse, UndampedLayerOnHalfSpaceFollowsTheClosedForm) {
+  const double h = 12, v = 180, v_rock = 600, rho = 1.8, rho_rock = 2.2;
+  const common::LayerModel layers =
+      layered_test::ground({{h, rho, v, 0.0}, {0, rho_rock, v_rock, 0.0}});
+  const double alpha = rho * v / (rho_rock * v_rock);
+  for (double f = 0.25; f < 40; f += 0.37) {
+    const double theta = (layered::kPi * 2.0) * f * h / v;
+    const double c = std::cos(theta), s = std::sin(theta);
+    const double expected = 1 / std::sqrt(c * c + alpha * alpha * s * s);
+    EXPECT_NEAR(surface_ratio(layers, f), expected, 1e-12 * expected) << f;
+  }
+  for (int n = 0; n < 3; ++n) {  // odd quarter-wave frequencies
+    const double f = (2 * n + 1) * v / (4 * h);
+    EXPECT_NEAR(surface_ratio(layers, f), 1 / alpha, 1e-11 / alpha) << n;
+  }
+}
+
+TEST(GroundResponse, UniformUndampedColumnPassesEverything) {
+  const common::LayerModel layers = layered_test::ground(
+      {{4, 1.9, 250, 0}, {9, 1.9, 250, 0}, {6, 1.9, 250, 0}, {0, 1.9, 250, 0}});
+  for (double f = 0.5; f < 100; f += 1.3) EXPECT_NEAR(surface_ratio(layers, f), 1.0, 1e-13) << f;
+}
+
+TEST(GroundResponse, DampingLowersThePeaks) {
+  const double h = 12, v = 180;
+  const common::LayerModel undamped = layered_test::ground({{h, 1.8, v, 0.0}, {0, 2.2, 600, 0.0}});
+  const common::LayerModel damped = layered_test::ground({{h, 1.8, v, 0.05}, {0, 2.2, 600, 0.0}});
+  double previous = INFINITY;
+  for (int n = 0; n < 3; ++n) {
+    const double f = (2 * n + 1) * v / (4 * h);
+    const double peak = surface_ratio(damped, f);
+    EXPECT_LT(peak, 0.9 * surface_ratio(undamped, f)) << n;
+    EXPECT_LT(peak, previous) << n;  // each higher mode is damped more
+    previous = peak;
+  }
+}
+
+}  // namespace
