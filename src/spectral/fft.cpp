@@ -1,5 +1,6 @@
 #include "spectral/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -32,30 +33,33 @@ void bit_reverse(std::span<std::complex<double>> data) {
   }
 }
 
-// The butterfly stages. `factor(m, half)` gives the twiddle of position m in the stage that
-// joins transforms of length `half`; it is asked once per position and stage.
-template <typename Factor>
-void butterflies(std::span<std::complex<double>> data, Factor factor) {
-  const std::size_t n = data.size();
-  for (std::size_t half = 1; half < n; half *= 2) {
-    const std::size_t step = 2 * half;
-    for (std::size_t m = 0; m < half; ++m) {
-      const std::complex<double> w = factor(m, half);
-      const double w_re = w.real();
-      const double w_im = w.imag();
-      for (std::size_t i = m; i < n; i += step) {
-        const std::size_t j = i + half;
-        const double s_re = data[j].real();
-        const double s_im = data[j].imag();
-        const double t_re = w_re * s_re - w_im * s_im;
-        const double t_im = w_im * s_re + w_re * s_im;
-        const double u_re = data[i].real();
-        const double u_im = data[i].imag();
-        data[j] = {u_re - t_re, u_im - t_im};
-        data[i] = {u_re + t_re, u_im + t_im};
-      }
-    }
-  }
+// One butterfly: t = w * data[j] written out, then data[j] = data[i] - t, data[i] = data[i] + t.
+inline void butterfly(double* data, std::size_t i, std::size_t j, double w_re, double w_im) {
+  const double s_re = data[2 * j];
+  const double s_im = data[2 * j + 1];
+  const double t_re = w_re * s_re - w_im * s_im;
+  const double t_im = w_im * s_re + w_re * s_im;
+  const double u_re = data[2 * i];
+  const double u_im = data[2 * i + 1];
+  data[2 * j] = u_re - t_re;
+  data[2 * j + 1] = u_im - t_im;
+  data[2 * i] = u_re + t_re;
+  data[2 * i + 1] = u_im + t_im;
+}
+
+// The butterflies of positions first..first + count - 1 in every group of one stage, with their
+// twiddle factors in w (real, imaginary, ...). The butterflies of a stage touch disjoint pairs,
+// so their order does not change a value: the groups are walked in memory order.
+void stage_block(double* data, std::size_t n, std::size_t half, std::size_t first,
+                 std::size_t count, const double* w) {
+  for (std::size_t group = first; group < n; group += 2 * half)
+    for (std::size_t m = 0; m < count; ++m)
+      butterfly(data, group + m, group + m + half, w[2 * m], w[2 * m + 1]);
+}
+
+// std::complex<double> is laid out as two doubles, real part first.
+double* as_doubles(std::span<std::complex<double>> data) {
+  return reinterpret_cast<double*>(data.data());
 }
 
 void load_single(std::span<const double> record, std::span<std::complex<double>> spectrum) {
@@ -89,7 +93,23 @@ Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
 void fast(std::span<std::complex<double>> data, int sign) {
   check_length(data.size());
   bit_reverse(data);
-  butterflies(data, [sign](std::size_t m, std::size_t half) { return twiddle(sign, m, half); });
+  const std::size_t n = data.size();
+  double* d = as_doubles(data);
+  // The factors of up to kBlock positions at a time, formed once each and kept on the stack,
+  // so the groups can be walked in memory order without storage beyond the array.
+  constexpr std::size_t kBlock = 128;
+  double w[2 * kBlock];
+  for (std::size_t half = 1; half < n; half *= 2) {
+    for (std::size_t first = 0; first < half; first += kBlock) {
+      const std::size_t count = std::min(kBlock, half - first);
+      for (std::size_t m = 0; m < count; ++m) {
+        const std::complex<double> factor = twiddle(sign, first + m, half);
+        w[2 * m] = factor.real();
+        w[2 * m + 1] = factor.imag();
+      }
+      stage_block(d, n, half, first, count, w);
+    }
+  }
 }
 
 void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
@@ -97,8 +117,10 @@ void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
   if (twiddles.size() != data.size())
     throw std::invalid_argument("twiddles of another transform length");
   bit_reverse(data);
-  butterflies(data,
-              [&twiddles](std::size_t m, std::size_t half) { return twiddles.stage(half)[m]; });
+  const std::size_t n = data.size();
+  double* d = as_doubles(data);
+  for (std::size_t half = 1; half < n; half *= 2)
+    stage_block(d, n, half, 0, half, reinterpret_cast<const double*>(twiddles.stage(half).data()));
 }
 
 void fft(std::span<const double> record, std::span<std::complex<double>> spectrum) {

@@ -21,9 +21,10 @@ struct FilterSettings {
 /// ideal band-pass, Parzen smoothing of the power spectrum, smoothed amplitude imposed with the
 /// phase kept, inverse transform, real part. A refused bandwidth stops the run. (FFT_FILTER)
 void filter_record(std::span<double> record, const FilterSettings& settings);
-/// The same with prepared twiddles (`forward` sign -1, `inverse` sign +1, both of length N).
+/// The same with the forward twiddle factors prepared (sign -1, length N), for a caller that
+/// transforms the record again.
 void filter_record(std::span<double> record, const FilterSettings& settings,
-                   const Twiddles& forward, const Twiddles& inverse);
+                   const Twiddles& forward);
 
 /// Filters `work` in place (as filter_record), writes the header line and the M = N/2 + 1 rows of
 /// the spectra of the filtered record to `spectrum_file` and returns the Fourier series

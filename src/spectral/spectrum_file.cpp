@@ -37,8 +37,9 @@ std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double>
                                   const FilterSettings& settings) {
   if (!is_transform_length(work.size()))
     throw std::invalid_argument("record length is not a power of two >= 2");
+  // Both forward transforms of the call share their twiddle factors.
   const Twiddles forward(work.size(), -1);
-  filter_record(work, settings, forward, Twiddles(work.size(), +1));
+  filter_record(work, settings, forward);
   std::vector<std::complex<double>> spectrum(work.size());
   fft(work, spectrum, forward);
   OneSidedSpectra spectra = amplitude_phase(spectrum, settings.time_step);
