@@ -191,8 +191,8 @@ ResponseFile read_response_file(std::istream& in) {
   ResponseFile file;
   for (;;) {
     if (!lines.next(line))
-      lines.refuse("the file ends before the response-table heading \"" +
-                   std::string(kResponseHeading) + "\"");
+      lines.refuse_file("ends before the heading of its response table \"" +
+                        std::string(kResponseHeading) + "\"");
     if (line == trim_right(kResponseHeading)) break;
     lines.expect_length(line, kLayerRowLength, "a layer row");
     LayerRow layer;

@@ -1,0 +1,86 @@
+// vem-yx-plot as a user runs it: the real binary in a run directory after vem-yx.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "one_layer_run.h"
+#include "run/run_driver.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_util::read_file;
+using testing_util::ScopedTempDir;
+
+const char* const kPlots[] = {"record", "fourier_amplitude", "amplification", "input_surface",
+                              "profile"};
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+/// Runs `command` through the shell with its output in `dir`/console.txt; the exit status.
+int run_in(const fs::path& dir, const std::string& command) {
+  const int status =
+      std::system(("cd " + quoted(dir) + " && " + command + " >console.txt 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void expect_well_formed(const fs::path& svg) {
+  // xmllint comes with Debian's libxml2-utils.
+  EXPECT_EQ(run_in(svg.parent_path(), "xmllint --noout " + quoted(svg)), 0)
+      << svg << ": " << read_file(svg.parent_path() / "console.txt");
+}
+
+TEST(PlotProgram, DrawsTheExample) {
+  ScopedTempDir dir;
+  fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", dir.path(), fs::copy_options::recursive);
+  std::ostringstream console;
+  ASSERT_EQ(run::execute(dir.path(), console), 0) << console.str();
+
+  ASSERT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), 0)
+      << read_file(dir.path() / "console.txt");
+  const fs::path folder = dir.path() / "vem-yx-plots";
+  const std::string report = read_file(folder / "report.html");
+  EXPECT_NE(report.find("</html>"), std::string::npos);
+  for (const char* plot : kPlots) {
+    for (const char* extension : {".dat", ".gp", ".svg"}) {
+      const fs::path file = folder / (std::string(plot) + extension);
+      EXPECT_TRUE(fs::is_regular_file(file) && fs::file_size(file) > 0) << file;
+    }
+    expect_well_formed(folder / (std::string(plot) + ".svg"));
+    EXPECT_NE(report.find("<img src=\"" + std::string(plot) + ".svg\""), std::string::npos) << plot;
+  }
+}
+
+// Without gnuplot the data files, the scripts and the report are still written; with it the
+// same folder gets its pictures. The run has no record (ifrag = -1).
+TEST(PlotProgram, WithoutGnuplotLeavesDataAndScripts) {
+  ScopedTempDir dir;
+  plot_test::run_one_layer(dir.path(), plot_test::kDampedLayer);
+  const fs::path empty_path = dir.path() / "no-programs";
+  fs::create_directory(empty_path);
+  const fs::path folder = dir.path() / "vem-yx-plots";
+
+  EXPECT_EQ(run_in(dir.path(), "PATH=" + quoted(empty_path) + " " + quoted(VEMYX_PLOT_BINARY)), 2);
+  EXPECT_NE(read_file(dir.path() / "console.txt").find("gnuplot cannot be started"),
+            std::string::npos)
+      << read_file(dir.path() / "console.txt");
+  EXPECT_TRUE(fs::exists(folder / "report.html"));
+  for (const char* plot : kPlots) {
+    EXPECT_TRUE(fs::exists(folder / (std::string(plot) + ".dat"))) << plot;
+    EXPECT_TRUE(fs::exists(folder / (std::string(plot) + ".gp"))) << plot;
+    EXPECT_FALSE(fs::exists(folder / (std::string(plot) + ".svg"))) << plot;
+  }
+
+  ASSERT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), 0)
+      << read_file(dir.path() / "console.txt");
+  for (const char* plot : kPlots) expect_well_formed(folder / (std::string(plot) + ".svg"));
+  EXPECT_NE(read_file(folder / "record.gp").find("No record was read (ifrag = -1"),
+            std::string::npos);
+}
+
+}  // namespace
