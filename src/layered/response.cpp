@@ -48,8 +48,10 @@ Amplification GroundResponse::at(double omega) {
     y_down_[k] = (0.0 * ki + -1.0 * kr) * h;
   }
   for (std::size_t k = 0; k < n; ++k) {
-    cos_up_[k] = std::cos(y_up_[k]);
-    sin_up_[k] = std::sin(y_up_[k]);
+    const double y = y_up_[k];
+    const double c = std::cos(y), s = std::sin(y);
+    cos_up_[k] = c;
+    sin_up_[k] = s;
     if (same_bits(y_down_[k], -y_up_[k])) {  // the C library's cosine is even, its sine odd
       cos_down_[k] = cos_up_[k];
       sin_down_[k] = -sin_up_[k];

@@ -38,18 +38,34 @@ TEST(SolveResponse, WritesOneRowPerFrequencyFromTheFirstStep) {
   }
 }
 
+bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
 TEST(GroundResponse, OnePassEqualsRebuildingEveryProduct) {
-  const common::LayerModel layers = layered_test::damped_ground();
-  const int n = static_cast<int>(layers.velocity.size());
-  layered::GroundResponse ground(layers, n);
-  std::vector<Matrix2> r(n - 1);
-  for (int i = 1; i <= 400; ++i) {
-    const double omega = (layered::kPi * 2.0) * (i / (512 * 0.005));
-    layered::build_layer_matrices(omega, layers, n, r);
-    const layered::Amplification direct = layered::amplification(r.back());
-    const layered::Amplification fast = ground.at(omega);
-    EXPECT_EQ(fast.surface_up, direct.surface_up) << i;
-    EXPECT_EQ(fast.surface_sum, direct.surface_sum) << i;
+  // The second ground overflows at the higher frequencies: NaN and infinities must come out
+  // as std::complex gives them too.
+  for (const common::LayerModel& layers :
+       {layered_test::damped_ground(),
+        layered_test::ground({{900, 1.6, 90, 0.3}, {0, 2.0, 400, 0.0}})}) {
+    const int n = static_cast<int>(layers.velocity.size());
+    layered::GroundResponse ground(layers, n);
+    std::vector<Matrix2> r(n - 1);
+    for (int i = 1; i <= 400; ++i) {
+      const double omega = (layered::kPi * 2.0) * (i / (512 * 0.005));
+      layered::build_layer_matrices(omega, layers, n, r);
+      const layered::Amplification direct = layered::amplification(r.back());
+      const layered::Amplification fast = ground.at(omega);
+      EXPECT_TRUE(same_value(fast.surface_up, direct.surface_up)) << n << " " << i;
+      EXPECT_TRUE(same_value(fast.surface_sum, direct.surface_sum)) << n << " " << i;
+    }
+  }
+}
+
+TEST(GroundResponse, LibrarySineIsOddAndCosineEven) {
+  // The one pass takes sin(−y) and cos(−y) from sin(y) and cos(y).
+  for (double y = 1e-9; y < 1e7; y *= 1.0001) {
+    volatile double minus_y = -y;  // kept from the compiler, which knows the symmetry
+    EXPECT_EQ(std::sin(minus_y), -std::sin(y)) << y;
+    EXPECT_EQ(std::cos(minus_y), std::cos(y)) << y;
   }
 }
 
