@@ -60,7 +60,8 @@ struct Run {
 std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) {
   std::ifstream in(dir / name, std::ios::binary);
   if (!in)
-    refuse(std::string("there is no readable ") + name + " in " + dir.string() +
+    refuse(std::string("there is no readable ") + name + " in " +
+           (dir == "." ? std::string("this folder") : dir.string()) +
            ": run vem-yx-plot in a run directory after vem-yx has run there");
   return in;
 }

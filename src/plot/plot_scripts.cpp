@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "plot/number_text.h"
 
@@ -40,36 +41,45 @@ std::string log_axis(char axis) {
          (axis == 'x' ? " \"%g\"\n" : " \"10^{%L}\"\n") + "set m" + a + "tics 10\n";
 }
 
-/// Four decades below the largest value, from decade to decade: enough to see the band and
-/// the shape of a spectrum, while the round-off outside the pass band, many decades lower,
-/// stays below the frame.
-std::string amplitude_range(double largest) {
-  const double top = std::ceil(std::log10(largest));
-  return "set yrange [1e" + std::to_string(static_cast<int>(top) - 4) + ":1e" +
-         std::to_string(static_cast<int>(top)) + "]\n";
+/// From the decade of the smallest positive value to that of the largest, but four decades at
+/// most: enough to see the band and the shape of a spectrum, while the round-off outside the
+/// pass band, many decades lower, stays below the frame.
+std::string amplitude_range(double smallest, double largest) {
+  const int top = static_cast<int>(std::ceil(std::log10(largest)));
+  const int bottom = std::max(top - 4, static_cast<int>(std::floor(std::log10(smallest))));
+  return "set yrange [1e" + std::to_string(std::min(bottom, top - 1)) + ":1e" +
+         std::to_string(top) + "]\n";
 }
 
+/// The smallest and the largest positive finite value of some columns; {0, 0} when none.
 template <typename Row>
-double largest(std::span<const Row> rows, std::initializer_list<double Row::*> members) {
-  double value = 0.0;
+std::pair<double, double> positive_extent(std::span<const Row> rows,
+                                          std::initializer_list<double Row::*> members) {
+  double smallest = 0.0;
+  double largest = 0.0;
   for (const Row& row : rows)
-    for (const auto member : members)
-      if (std::isfinite(row.*member)) value = std::max(value, row.*member);
-  return value;
+    for (const auto member : members) {
+      const double value = row.*member;
+      if (!(value > 0.0) || !std::isfinite(value)) continue;
+      if (smallest == 0.0 || value < smallest) smallest = value;
+      largest = std::max(largest, value);
+    }
+  return {smallest, largest};
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 /// A message in the middle of an empty frame, for a plot that has nothing to draw.
 std::string empty_frame(std::string_view message) {
-  return "set label 1 " + quoted(message) +
+  return "unset key\nset label 1 " + quoted(message) +
          " at graph 0.5, 0.5 center font \",17\" tc rgb \"#8a1c1c\"\n"
          "plot NaN notitle\n";
 }
 
+/// Seven digits, as the run files hold their values, keep the ends of the data in range.
 std::string range(char axis, double low, double high) {
-  return std::string("set ") + axis + "range [" + data_number(low) + ":" + data_number(high) +
-         "]\n";
+  return std::string("set ") + axis + "range [" + readable_number(low, 7) + ":" +
+         readable_number(high, 7) + "]\n";
 }
 
 std::string no_record_words(int ifrag) {
@@ -138,10 +148,10 @@ PlotFiles fourier_plot(std::span<const SpectrumRow> rows, int ifrag) {
   s += log_axis('x');
   s += log_axis('y');
   s += range('x', rows.front().frequency, rows.back().frequency);
-  const double top = largest(rows, {&SpectrumRow::fourier_amplitude});
-  if (top > 0.0) {
-    s += "unset key\n";
-    s += amplitude_range(top);
+  s += "unset key\n";
+  const auto [smallest, largest] = positive_extent(rows, {&SpectrumRow::fourier_amplitude});
+  if (largest > 0.0) {
+    s += amplitude_range(smallest, largest);
     s += "plot \"fourier_amplitude.dat\" using 1:" + positive(2) +
          " with lines ls 1 lw 1.2 notitle\n";
   } else {
@@ -205,15 +215,16 @@ PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag) {
   s += ifrag > 0 ? "set title \"Input and surface amplitudes\"\n"
                  : "set title \"Input and surface amplitudes (unit input spectrum)\"\n";
   s += "set xlabel \"Frequency f [Hz]\"\n";
-  s += "set ylabel \"Amplitude [unit of the record]\"\n";
+  s += ifrag > 0 ? "set ylabel \"Amplitude [unit of the record]\"\n"
+                 : "set ylabel \"Amplitude [–]\"\n";
   s += log_axis('x');
   s += log_axis('y');
   s += range('x', rows.front().frequency, rows.back().frequency);
-  const double top =
-      largest(rows, {&ResponseRow::input_amplitude, &ResponseRow::surface_amplitude});
-  if (top > 0.0) {
+  const auto [smallest, largest] =
+      positive_extent(rows, {&ResponseRow::input_amplitude, &ResponseRow::surface_amplitude});
+  if (largest > 0.0) {
     s += "set key bottom center\n";
-    s += amplitude_range(top);
+    s += amplitude_range(smallest, largest);
     s += "plot \"input_surface.dat\" using 1:" + positive(2) +
          " with lines ls 1 title \"AccB (input)\", \\\n";
     s += "     \"input_surface.dat\" using 1:" + positive(3) +
