@@ -89,8 +89,9 @@ std::string report_page(const ReportContent& content) {
   page += setting_row("Frequency step df = 1/(N·tint)", readable_number(df, 6) + " Hz");
   page += setting_row("Frequencies of the spectra",
                       std::to_string(m) + ", from df to " + readable_number(m * df, 6) + " Hz");
-  page += setting_row("Bandwidth of the spectral window <code>band</code>",
-                      readable_number(s.bandwidth, 6) + " Hz");
+  page += setting_row(
+      "Bandwidth of the spectral window <code>band</code>",
+      readable_number(s.bandwidth, 6) + (s.bandwidth == 0.0 ? " Hz (no smoothing)" : " Hz"));
   page += setting_row("Low cut <code>lowcut</code>", readable_number(s.low_cut, 6) + " Hz");
   page += setting_row("High cut <code>highcut</code>", readable_number(s.high_cut, 6) + " Hz");
   page += setting_row(
