@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace spectral {
 
@@ -95,15 +96,24 @@ void fast(std::span<std::complex<double>> data, int sign) {
   bit_reverse(data);
   const std::size_t n = data.size();
   double* d = as_doubles(data);
-  // The factors of up to kBlock positions at a time, formed once each and kept on the stack,
-  // so the groups can be walked in memory order without storage beyond the array.
+  // Every stage's factors are among the last stage's: position m of the stage joining
+  // transforms of length `half` has the angle of position m * r of the last stage, r a power
+  // of two, since (s * m * r * pi) / (half * r) rounds to the same double as (s * m * pi) / half
+  // (scaling by a power of two is exact). So the sines and cosines are taken n/2 times, once
+  // per distinct factor, and every factor keeps the value it would have if formed on its own.
+  const std::size_t last_half = n / 2;
+  std::vector<std::complex<double>> last(last_half);
+  for (std::size_t m = 0; m < last_half; ++m) last[m] = twiddle(sign, m, last_half);
+  // The factors of up to kBlock positions at a time, kept on the stack, so the groups can be
+  // walked in memory order.
   constexpr std::size_t kBlock = 128;
   double w[2 * kBlock];
   for (std::size_t half = 1; half < n; half *= 2) {
+    const std::size_t stride = last_half / half;
     for (std::size_t first = 0; first < half; first += kBlock) {
       const std::size_t count = std::min(kBlock, half - first);
       for (std::size_t m = 0; m < count; ++m) {
-        const std::complex<double> factor = twiddle(sign, first + m, half);
+        const std::complex<double> factor = last[(first + m) * stride];
         w[2 * m] = factor.real();
         w[2 * m + 1] = factor.imag();
       }
