@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <system_error>
 
 #include "common/stop.h"
 
@@ -23,10 +26,14 @@ bool RunFileBuffer::open(const std::filesystem::path& path) {
   close();
   failed_ = false;
   started_ = false;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // Opened without waiting, so that nothing in the file's place can hold the run up; a pipe
+  // would block the run once its reader-less buffer fills, so only files and devices are taken.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) return false;
   struct stat info {};
-  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
+      S_ISSOCK(info.st_mode) || flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd_);
     fd_ = -1;
     return false;
@@ -119,11 +126,43 @@ void OutputFile::close() {
   if (!buffer_.close() || !stream_ok) throw Stop(kStopFileFault, file_fault_line(name_));
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Only a plain file can be read as the input: a folder has no lines, and a pipe or a device
+// could hold the run up for ever. A missing file reads as empty.
+void open_input(std::ifstream& input, const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return;
+  if (status.type() == fs::file_type::regular) input.open(path, std::ios::in | std::ios::binary);
+  if (!input.is_open())
+    throw Stop(kStopFileFault, " / Cannot read the run file " + path.filename().string() + " /");
+}
+
+// A run file that is, through a link, the input data file or another run file would overwrite
+// what the run reads or has written. Devices (/dev/null for output not wanted) may be shared.
+void refuse_same_file(const fs::path& dir, const char* name,
+                      std::initializer_list<const char*> earlier) {
+  std::error_code error;
+  if (!fs::is_regular_file(dir / name, error)) return;
+  for (const char* other : earlier)
+    if (fs::equivalent(dir / name, dir / other, error))
+      throw Stop(kStopFileFault, " / Cannot write the run file " + std::string(name) +
+                                     ", the same file as " + other + " /");
+}
+
+}  // namespace
+
 RunFiles::RunFiles(const std::filesystem::path& dir) {
-  input.open(dir / kInputFileName, std::ios::in | std::ios::binary);
+  open_input(input, dir / kInputFileName);
   echo.open(dir / kEchoFileName);
+  refuse_same_file(dir, kEchoFileName, {kInputFileName});
   spectrum.open(dir / kSpectrumFileName);
+  refuse_same_file(dir, kSpectrumFileName, {kInputFileName, kEchoFileName});
   response.open(dir / kResponseFileName);
+  refuse_same_file(dir, kResponseFileName, {kInputFileName, kEchoFileName, kSpectrumFileName});
 }
 
 void RunFiles::close() {

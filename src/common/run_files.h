@@ -25,7 +25,8 @@ class RunFileBuffer : public std::streambuf {
   RunFileBuffer(const RunFileBuffer&) = delete;
   RunFileBuffer& operator=(const RunFileBuffer&) = delete;
 
-  /// Opens (or creates) the file for writing. False when it cannot be opened.
+  /// Opens (or creates) the file for writing. False when it cannot be opened or is a folder,
+  /// a pipe or a socket.
   bool open(const std::filesystem::path& path);
   /// Writes out what is buffered and closes the file. False when anything failed.
   bool close();
@@ -68,7 +69,9 @@ class OutputFile : public std::ostream {
 std::string file_fault_line(const std::string& name);
 
 /// The four files of a run, opened in the unit order 8, 9, 11, 12 in the working directory
-/// `dir`. The input data file is only read: a missing one is not created and reads as empty.
+/// `dir`. The input data file is only read: a missing one is not created and reads as empty;
+/// one that is not a plain file or cannot be read is a file-fault Stop, and so is an output
+/// file that is a link to the input data file or to another output file.
 struct RunFiles {
   explicit RunFiles(const std::filesystem::path& dir);
   /// Closes units 8, 9, 11 and 12 in this order.

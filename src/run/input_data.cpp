@@ -125,6 +125,9 @@ void check_for_analysis(const common::Settings& settings, const common::LayerMod
     const std::string where = " of layer " + std::to_string(k) + " of " + layinf;
     if (!(layers.density[j] > 0.0)) refuse("rho" + where + " is not positive");
     if (!(shear_modulus[j] > 0.0)) refuse("gmod" + where + " is not positive");
+    // gmod / rho can underflow to zero or overflow however sound each value is.
+    const double velocity = layers.velocity[j];
+    if (!(velocity > 0.0) || !std::isfinite(velocity)) refuse("vel" + where + " is out of range");
   }
   if (!(settings.time_step > 0.0))
     refuse(std::string("tint of ") + kTcinf.name + " is not positive");

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/fields.h"
+#include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
 
@@ -30,10 +31,12 @@ constexpr const char* kReadErrorLine = "** Read error occurs **";
 std::vector<double> open_and_read(const std::filesystem::path& path, const std::string& shown,
                                   std::string_view frag, int capacity,
                                   std::ostream& spectrum_file) {
-  // A folder opens as a stream on this system and only fails when read; refuse it up front.
+  // Only a plain file is read: a folder opens as a stream here and fails only when read, a
+  // pipe waits for a writer and a device such as /dev/zero never ends.
   std::error_code ignored;
   std::ifstream in;
-  if (!std::filesystem::is_directory(path, ignored)) in.open(path, std::ios::in | std::ios::binary);
+  if (std::filesystem::is_regular_file(path, ignored))
+    in.open(path, std::ios::in | std::ios::binary);
   if (!in.is_open()) {
     const std::string line = "** Record file cannot be opened: " + shown + " **";
     stop_run(spectrum_file, line, line, common::kStopNoData);
@@ -79,8 +82,19 @@ std::vector<double> read_record_file(const std::filesystem::path& path, std::str
 std::vector<double> read_record_file(const std::filesystem::path& dir, const std::string& name,
                                      std::string_view frag, int capacity,
                                      std::ostream& spectrum_file) {
-  const std::filesystem::path path(name);
-  return open_and_read(path.is_absolute() ? path : dir / path, name, frag, capacity, spectrum_file);
+  const std::filesystem::path given(name);
+  const std::filesystem::path path = given.is_absolute() ? given : dir / given;
+  // The run writes its output files after the record has been read: a record kept in one of
+  // them would be lost.
+  for (const char* run_file :
+       {common::kEchoFileName, common::kSpectrumFileName, common::kResponseFileName}) {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(path, dir / run_file, ignored)) {
+      const std::string line = "** Record file is a run file: " + name + " **";
+      stop_run(spectrum_file, line, line, common::kStopNoData);
+    }
+  }
+  return open_and_read(path, name, frag, capacity, spectrum_file);
 }
 
 }  // namespace run

@@ -18,13 +18,15 @@ std::vector<double> read_record(std::istream& record_file, std::string_view frag
                                 std::ostream& spectrum_file);
 
 /// Opens the record file `path` read-only (it is never created) and reads it as read_record does.
-/// A file that cannot be opened (missing, a folder, no permission) is reported as
-/// "** Record file cannot be opened: <path> **" with stop code 5555.
+/// A file that cannot be opened or is not a plain file (missing, a folder, a pipe, a device, no
+/// permission) is reported as "** Record file cannot be opened: <path> **" with stop code 5555.
 std::vector<double> read_record_file(const std::filesystem::path& path, std::string_view frag,
                                      int capacity, std::ostream& spectrum_file);
 
 /// As above for the record file `name` of the input data file, taken against the working
-/// directory `dir` when relative; a failure line names the file as written in the input.
+/// directory `dir` when relative; a failure line names the file as written in the input. A
+/// record file that is one of the output run files in `dir` is refused with
+/// "** Record file is a run file: <name> **" and stop code 5555.
 std::vector<double> read_record_file(const std::filesystem::path& dir, const std::string& name,
                                      std::string_view frag, int capacity,
                                      std::ostream& spectrum_file);

@@ -16,11 +16,18 @@ int run_program(const std::filesystem::path& dir) {
   common::Settings settings;
   common::LayerModel layers;
   std::vector<double> record;
-  read_input_data(files.input, files.echo, files.spectrum, dir, settings, layers, record);
-  files.echo.check();
-  run_analysis(settings, layers, record, files.spectrum, files.response);
-  files.spectrum.check();
-  files.response.check();
+  try {
+    read_input_data(files.input, files.echo, files.spectrum, dir, settings, layers, record);
+    files.echo.check();
+    run_analysis(settings, layers, record, files.spectrum, files.response);
+    files.spectrum.check();
+    files.response.check();
+  } catch (const common::Stop&) {
+    // What was written before the stop must reach its file: a file that cannot take it is
+    // the fault the run reports, since the user would otherwise trust a file that is short.
+    files.close();
+    throw;
+  }
   files.close();
   return common::kStopNormalEnd;
 }
