@@ -1,6 +1,8 @@
 #include "layered/response.h"
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,18 @@ bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
+// A ratio that the inverse route forms without loss: finite, and, since its modulus is taken as
+// sqrt(re² + im²), with squares inside the normal range of doubles (|z| ≥ 1e-150).
+bool resolved(double ratio) { return ratio >= 1e-150 && ratio <= DBL_MAX; }
+
+bool is_finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// |z|, quickly where the squares neither overflow nor underflow.
+double modulus(Complex z) {
+  const double r = std::sqrt(z.real() * z.real() + z.imag() * z.imag());
+  return r > 0 && r <= 1e150 ? r : std::abs(z);
+}
+
 }  // namespace
 
 GroundResponse::GroundResponse(const common::LayerModel& layers, int n_layers) {
@@ -30,46 +44,53 @@ GroundResponse::GroundResponse(const common::LayerModel& layers, int n_layers) {
     interfaces_.push_back(interface_terms(layers, k));
     thickness_.push_back(layers.thickness[k]);
   }
-  for (std::vector<double>* v :
-       {&x_up_, &y_up_, &x_down_, &y_down_, &cos_up_, &sin_up_, &cos_down_, &sin_down_})
-    v->resize(interfaces_.size());
+  if (n_layers >= 2) {
+    // det Q is the product of the impedance ratios, which telescopes.
+    const int last = n_layers - 1;
+    det_modulus_ = std::abs(layers.density[0] * interfaces_[0].velocity) /
+                   std::abs(layers.density[last] *
+                            complex_velocity(layers.velocity[last], layers.damping_ratio[last]));
+  }
+  work_.resize(interfaces_.size());
 }
 
 Amplification GroundResponse::at(double omega) {
   const std::size_t n = interfaces_.size();
-  // The calls into the C library for all layers first, as one stream of independent work.
+  // The calls into the C library layer after layer, one function at a time: each stream of
+  // independent calls runs markedly faster than the calls interleaved.
   for (std::size_t k = 0; k < n; ++k) {
     const Complex wave_number = Complex(omega, 0.0) / interfaces_[k].velocity;
     const double kr = wave_number.real(), ki = wave_number.imag(), h = thickness_[k];
-    // i·kc·H and −i·kc·H
-    x_up_[k] = (0.0 * kr - 1.0 * ki) * h;
-    y_up_[k] = (0.0 * ki + 1.0 * kr) * h;
-    x_down_[k] = (0.0 * kr - -1.0 * ki) * h;
-    y_down_[k] = (0.0 * ki + -1.0 * kr) * h;
+    LayerWork& w = work_[k];  // i·kc·H and −i·kc·H
+    w.x_up = (0.0 * kr - 1.0 * ki) * h;
+    w.y_up = (0.0 * ki + 1.0 * kr) * h;
+    w.x_down = (0.0 * kr - -1.0 * ki) * h;
+    w.y_down = (0.0 * ki + -1.0 * kr) * h;
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const double y = y_up_[k];
+  for (LayerWork& w : work_) {
+    const double y = w.y_up;
     const double c = std::cos(y), s = std::sin(y);
-    cos_up_[k] = c;
-    sin_up_[k] = s;
-    if (same_bits(y_down_[k], -y_up_[k])) {  // the C library's cosine is even, its sine odd
-      cos_down_[k] = cos_up_[k];
-      sin_down_[k] = -sin_up_[k];
+    w.cos_up = c;
+    w.sin_up = s;
+    if (same_bits(w.y_down, -y)) {  // the C library's cosine is even, its sine odd
+      w.cos_down = c;
+      w.sin_down = -s;
     } else {
-      cos_down_[k] = std::cos(y_down_[k]);
-      sin_down_[k] = std::sin(y_down_[k]);
+      w.cos_down = std::cos(w.y_down);
+      w.sin_down = std::sin(w.y_down);
     }
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    x_up_[k] = std::exp(x_up_[k]);
-    x_down_[k] = std::exp(x_down_[k]);
+  for (LayerWork& w : work_) {
+    w.exp_up = std::exp(w.x_up);
+    w.exp_down = std::exp(w.x_down);
   }
   // Q(m) = T(m)·Q(m − 1) from the identity: the products that rebuilding every Q(m) from the
   // identity would form, once each. Only the last inverse enters the row.
   Pair p[2][2] = {{{1.0, 0.0}, {0.0, 0.0}}, {{0.0, 0.0}, {1.0, 0.0}}};
   for (std::size_t k = 0; k < n; ++k) {
-    const Pair e_up{cos_up_[k] * x_up_[k], sin_up_[k] * x_up_[k]};
-    const Pair e_down{cos_down_[k] * x_down_[k], sin_down_[k] * x_down_[k]};
+    const LayerWork& w = work_[k];
+    const Pair e_up{w.cos_up * w.exp_up, w.sin_up * w.exp_up};
+    const Pair e_down{w.cos_down * w.exp_down, w.sin_down * w.exp_down};
     const Pair sum = pair_of(interfaces_[k].half_sum);
     const Pair difference = pair_of(interfaces_[k].half_difference);
     const Pair t[2][2] = {{times(sum, e_up), times(difference, e_down)},
@@ -83,26 +104,48 @@ Amplification GroundResponse::at(double omega) {
     for (int a = 0; a < 2; ++a)
       for (int b = 0; b < 2; ++b) p[a][b] = s[a][b];
   }
-  Matrix2 product;
+  Matrix2 q;
   for (int a = 0; a < 2; ++a) {
-    for (int b = 0; b < 2; ++b) {
-      // A NaN anywhere in the pass reaches the product; std::complex may have recovered an
-      // infinity there, so such a frequency is taken again with its operators.
-      if (std::isnan(p[a][b].re) || std::isnan(p[a][b].im)) return at_with_complex_operators(omega);
-      product[a][b] = complex_of(p[a][b]);
-    }
+    for (int b = 0; b < 2; ++b) q[a][b] = complex_of(p[a][b]);
   }
-  return amplification(invert(product));
+  // A NaN or an infinity in the pass leaves κ not finite, so the inverse is taken only from
+  // products formed as std::complex would form them.
+  const double kappa =
+      (modulus(q[0][0]) * modulus(q[1][1]) + modulus(q[0][1]) * modulus(q[1][0])) / det_modulus_;
+  if (kappa <= kCancellationLimit) {
+    const Amplification direct = amplification(invert(q));
+    if (resolved(direct.surface_up) && resolved(direct.surface_sum)) return direct;
+  }
+  const Complex a_n = q[0][0] + q[0][1];
+  const Complex sum_n = a_n + (q[1][0] + q[1][1]);
+  if (!is_finite(a_n) || !is_finite(sum_n)) return without_overflow(omega);
+  return {1.0 / std::abs(a_n), 2.0 / std::abs(sum_n), true};
 }
 
-Amplification GroundResponse::at_with_complex_operators(double omega) const {
-  Matrix2 product = identity_matrix();
+Amplification GroundResponse::without_overflow(double omega) const {
+  // (A, B) pushed down from the free surface A1 = B1 = 1 with every layer's growth e^|x| and
+  // powers of two kept apart in log_scale: the true amplitudes are (a, b)·exp(log_scale).
+  Complex a(1.0, 0.0), b(1.0, 0.0);
+  double log_scale = 0;
   for (std::size_t k = 0; k < interfaces_.size(); ++k) {
     const InterfaceTerms& terms = interfaces_[k];
-    product =
-        multiply(layer_matrix(terms, phase_factors(omega, terms.velocity, thickness_[k])), product);
+    const Complex z = Complex(0.0, 1.0) * (Complex(omega, 0.0) / terms.velocity) * thickness_[k];
+    const double growth = std::abs(z.real());
+    const double decay = std::exp(-2.0 * growth);
+    const Complex turn(std::cos(z.imag()), std::sin(z.imag()));
+    const Complex up = (z.real() >= 0 ? 1.0 : decay) * turn;               // E₊·e^-|x|
+    const Complex down = (z.real() >= 0 ? decay : 1.0) * std::conj(turn);  // E₋·e^-|x|
+    const Complex a_next = terms.half_sum * up * a + terms.half_difference * down * b;
+    const Complex b_next = terms.half_difference * up * a + terms.half_sum * down * b;
+    const double largest = std::max({std::abs(a_next.real()), std::abs(a_next.imag()),
+                                     std::abs(b_next.real()), std::abs(b_next.imag())});
+    const int exponent = largest > 0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+    a = Complex(std::ldexp(a_next.real(), -exponent), std::ldexp(a_next.imag(), -exponent));
+    b = Complex(std::ldexp(b_next.real(), -exponent), std::ldexp(b_next.imag(), -exponent));
+    log_scale += growth + exponent * std::log(2.0);
   }
-  return amplification(invert(product));
+  return {std::exp(-(log_scale + std::log(std::abs(a)))),
+          std::exp(std::log(2.0) - (log_scale + std::log(std::abs(a + b)))), true};
 }
 
 void solve_response(std::ostream& response_file, std::span<const double> amp,

@@ -11,22 +11,37 @@
 
 namespace layered {
 
+/// Largest cancellation factor κ = (|Q11·Q22| + |Q12·Q21|)/|det Q| of the last product for which
+/// a row is taken through the inverse. Forming det Q there costs about eps·κ of relative accuracy
+/// (measured: at most 1.7·eps·κ), so up to κ = 1e6 the error stays below 4e-10, under a hundredth
+/// of half a unit in the seventh digit written (5e-8 at the least): the digits are those of the
+/// exact value except where it lies within 4e-10 of a rounding boundary.
+inline constexpr double kCancellationLimit = 1e6;
+
 /// The ground of `n_layers` (≥ 2) layers, ready to give its amplification at any circular
-/// frequency. What does not depend on the frequency (complex velocities, impedance ratios) is
-/// worked out once; each frequency then takes one pass down the layers. The ratios are identical,
-/// bit for bit, to those that build_layer_matrices() and amplification() give.
+/// frequency. What does not depend on the frequency (complex velocities, impedance ratios,
+/// |det Q|) is worked out once; each frequency then takes one pass down the layers.
+///
+/// Where κ ≤ kCancellationLimit the ratios are identical, bit for bit, to those of
+/// build_layer_matrices() and amplification(). Elsewhere (deep, damped grounds at high
+/// frequency, where the entries of Q grow like exp(Σ omega·hh·H/Vels) while det Q stays of order
+/// one) they come from the half-space amplitudes (An, Bn) = Q·(1, 1) of the free surface
+/// A1 = B1 = 1: "A1/An" = 1/|An|, "AB1/ABn" = 2/|An + Bn|, marked `stable`.
 class GroundResponse {
  public:
   GroundResponse(const common::LayerModel& layers, int n_layers);
   Amplification at(double omega);
 
  private:
-  Amplification at_with_complex_operators(double omega) const;
+  Amplification without_overflow(double omega) const;
 
   std::vector<InterfaceTerms> interfaces_;
   std::vector<double> thickness_;
-  // Per-layer work of one frequency.
-  std::vector<double> x_up_, y_up_, x_down_, y_down_, cos_up_, sin_up_, cos_down_, sin_down_;
+  double det_modulus_ = 1;  // |det Q(nlay − 1)| = |rho(1)·vc(1)| / |rho(nlay)·vc(nlay)|
+  struct LayerWork {        // x + iy = ±i·kc·H at the current frequency, e^x, cos y and sin y
+    double x_up, y_up, x_down, y_down, exp_up, cos_up, sin_up, exp_down, cos_down, sin_down;
+  };
+  std::vector<LayerWork> work_;
 };
 
 /// Writes the layer table, the response heading and one row per element of `amp` (M =

@@ -16,6 +16,7 @@ inline constexpr double kPi = 3.141592653589793;
 struct Amplification {
   double surface_up = 0;   // "A1/An": up-going amplitude at the surface over that in the half-space
   double surface_sum = 0;  // "AB1/ABn": surface motion over the motion at the top of the half-space
+  bool stable = false;     // from the half-space amplitudes instead of the inverse (deep grounds)
 };
 
 /// The ratios from the last inverse product r = R(`nlay` − 1), with the free surface A(1) = B(1):

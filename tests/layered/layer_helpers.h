@@ -32,4 +32,21 @@ inline common::LayerModel damped_ground() {
                  {0, 2.3, 760, 0.01}});
 }
 
+/// 19 layers of 15 m, 150 to 330 m/s, with 8 % damping, over rock: the entries of the layer
+/// products grow to about e^31 at 50 Hz.
+inline common::LayerModel deep_damped_ground() {
+  common::LayerModel model;
+  for (int j = 0; j < 19; ++j) {
+    model.thickness.push_back(15.0);
+    model.density.push_back(1.8);
+    model.velocity.push_back(150.0 + 10.0 * j);
+    model.damping_ratio.push_back(0.08);
+  }
+  model.thickness.push_back(0.0);
+  model.density.push_back(2.3);
+  model.velocity.push_back(760.0);
+  model.damping_ratio.push_back(0.01);
+  return model;
+}
+
 }  // namespace layered_test

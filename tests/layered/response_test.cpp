@@ -38,25 +38,61 @@ TEST(SolveResponse, WritesOneRowPerFrequencyFromTheFirstStep) {
   }
 }
 
-bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+TEST(SolveResponse, ShallowGroundWritesWhatTheInverseRouteWrites) {
+  const common::LayerModel layers = layered_test::damped_ground();
+  const int n = 6, n_points = 512;
+  const double time_step = 0.005;
+  std::vector<double> amp;
+  for (int i = 0; i < n_points / 2 + 1; ++i) amp.push_back(0.3 + 0.01 * i);
+  std::ostringstream out;
+  layered::solve_response(out, amp, layers, n, n_points, time_step);
 
-TEST(GroundResponse, OnePassEqualsRebuildingEveryProduct) {
-  // The second ground overflows at the higher frequencies: NaN and infinities must come out
-  // as std::complex gives them too.
+  std::ostringstream expected;
+  layered::write_layer_table(expected, layers, n);
+  std::vector<Matrix2> r(n - 1);
+  for (std::size_t i = 1; i <= amp.size(); ++i) {
+    const double omega = (layered::kPi * 2.0) * (static_cast<double>(i) / (n_points * time_step));
+    layered::build_layer_matrices(omega, layers, n, r);
+    layered::write_response_row(expected, omega, r, amp[i - 1]);
+  }
+  EXPECT_EQ(out.str(), expected.str());
+}
+
+TEST(GroundResponse, RowsWithinTheCancellationLimitEqualTheInverseRoute) {
   for (const common::LayerModel& layers :
-       {layered_test::damped_ground(),
-        layered_test::ground({{900, 1.6, 90, 0.3}, {0, 2.0, 400, 0.0}})}) {
+       {layered_test::damped_ground(), layered_test::deep_damped_ground()}) {
     const int n = static_cast<int>(layers.velocity.size());
+    const double det =
+        std::abs(layers.density[0] *
+                 layered::complex_velocity(layers.velocity[0], layers.damping_ratio[0])) /
+        std::abs(layers.density[n - 1] *
+                 layered::complex_velocity(layers.velocity[n - 1], layers.damping_ratio[n - 1]));
     layered::GroundResponse ground(layers, n);
-    std::vector<Matrix2> r(n - 1);
-    for (int i = 1; i <= 400; ++i) {
-      const double omega = (layered::kPi * 2.0) * (i / (512 * 0.005));
-      layered::build_layer_matrices(omega, layers, n, r);
-      const layered::Amplification direct = layered::amplification(r.back());
-      const layered::Amplification fast = ground.at(omega);
-      EXPECT_TRUE(same_value(fast.surface_up, direct.surface_up)) << n << " " << i;
-      EXPECT_TRUE(same_value(fast.surface_sum, direct.surface_sum)) << n << " " << i;
+    std::vector<Matrix2> t(n - 1), q(n - 1), r(n - 1);
+    int direct_rows = 0;
+    for (int i = 1; i <= 2049; ++i) {
+      const double omega = (layered::kPi * 2.0) * (i / (4096 * 0.01));
+      layered::matrix_t(omega, layers, n, t);
+      for (int k = 2; k <= n; ++k) {
+        layered::matrix_q(k, t, q);
+        layered::matrix_r(k, q, r);
+      }
+      const Matrix2& last = q.back();
+      const double kappa =
+          (std::abs(last[0][0] * last[1][1]) + std::abs(last[0][1] * last[1][0])) / std::abs(det);
+      const layered::Amplification inverse_route = layered::amplification(r.back());
+      const layered::Amplification row = ground.at(omega);
+      // The two estimates of κ differ in their last bits only.
+      if (!row.stable) {
+        ++direct_rows;
+        EXPECT_LE(kappa, layered::kCancellationLimit * (1 + 1e-9)) << n << " " << i;
+        EXPECT_EQ(row.surface_up, inverse_route.surface_up) << n << " " << i;
+        EXPECT_EQ(row.surface_sum, inverse_route.surface_sum) << n << " " << i;
+      } else {
+        EXPECT_GE(kappa, layered::kCancellationLimit * (1 - 1e-9)) << n << " " << i;
+      }
     }
+    EXPECT_GT(direct_rows, 300) << n;
   }
 }
 
