@@ -6,8 +6,9 @@
 // exp(i·omega·t). Index 0 of a matrix row or column belongs to A, index 1 to B. Damping enters
 // through the complex shear modulus G·(1 + 2i·hh) (Kramer, 1996).
 //
-// The per-layer steps are inline so that the one-pass response driver forms every value with
-// exactly the operations, in exactly the order, that the matrix builders below use.
+// The per-layer steps are inline and public because the response driver shares them: it works
+// out interface_terms() once per ground, and repeats the other steps with the same operations in
+// the same order, one pass down the layers per frequency.
 #pragma once
 
 #include <array>

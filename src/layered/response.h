@@ -13,9 +13,10 @@ namespace layered {
 
 /// Largest cancellation factor κ = (|Q11·Q22| + |Q12·Q21|)/|det Q| of the last product for which
 /// a row is taken through the inverse. Forming det Q there costs about eps·κ of relative accuracy
-/// (measured: at most 1.7·eps·κ), so up to κ = 1e6 the error stays below 4e-10, under a hundredth
-/// of half a unit in the seventh digit written (5e-8 at the least): the digits are those of the
-/// exact value except where it lies within 4e-10 of a rounding boundary.
+/// (at most 1.7·eps·κ over 37 000 rows of twelve damped 20-layer grounds), so up to κ = 1e6 the
+/// error stays below 4e-10, under a hundredth of half a unit in the seventh digit written (5e-8 at
+/// the least). On those grounds no row below 1e6 wrote a digit other than the exact value's; from
+/// 1e6 to 1e7, 3 of 2180 rows did, from 1e8 to 1e9 one in five, and beyond most of them.
 inline constexpr double kCancellationLimit = 1e6;
 
 /// The ground of `n_layers` (≥ 2) layers, ready to give its amplification at any circular
@@ -25,8 +26,10 @@ inline constexpr double kCancellationLimit = 1e6;
 /// Where κ ≤ kCancellationLimit the ratios are identical, bit for bit, to those of
 /// build_layer_matrices() and amplification(). Elsewhere (deep, damped grounds at high
 /// frequency, where the entries of Q grow like exp(Σ omega·hh·H/Vels) while det Q stays of order
-/// one) they come from the half-space amplitudes (An, Bn) = Q·(1, 1) of the free surface
-/// A1 = B1 = 1: "A1/An" = 1/|An|, "AB1/ABn" = 2/|An + Bn|, marked `stable`.
+/// one), and where that route gives a ratio that is not finite or too small for its squared
+/// modulus (below 1e-150), they come from the half-space amplitudes (An, Bn) = Q·(1, 1) of the
+/// free surface A1 = B1 = 1: "A1/An" = 1/|An|, "AB1/ABn" = 2/|An + Bn|, marked `stable`. Should
+/// Q itself overflow, those amplitudes are carried down with each layer's growth kept apart.
 class GroundResponse {
  public:
   GroundResponse(const common::LayerModel& layers, int n_layers);

@@ -50,10 +50,12 @@ TEST(SolveResponse, ShallowGroundWritesWhatTheInverseRouteWrites) {
   std::ostringstream expected;
   layered::write_layer_table(expected, layers, n);
   std::vector<Matrix2> r(n - 1);
+  layered::GroundResponse ground(layers, n);
   for (std::size_t i = 1; i <= amp.size(); ++i) {
     const double omega = (layered::kPi * 2.0) * (static_cast<double>(i) / (n_points * time_step));
     layered::build_layer_matrices(omega, layers, n, r);
     layered::write_response_row(expected, omega, r, amp[i - 1]);
+    EXPECT_FALSE(ground.at(omega).stable) << i;  // up to 100 Hz, κ stays below 300
   }
   EXPECT_EQ(out.str(), expected.str());
 }
