@@ -2,7 +2,8 @@
 # Installs what building, testing and plotting need on a Debian machine (run as root or with
 # sudo available). Packages already present are left as they are.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libxml2-utils)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libxml2-utils
+  clang-14 libclang-rt-14-dev)
 if [ "${1:-}" = "--browser" ]; then packages+=(chromium); fi
 missing=()
 for p in "${packages[@]}"; do
