@@ -53,40 +53,57 @@ bool parse_integer(std::string_view item, int& value) {
 bool parse_real(std::string_view item, double& value) {
   // sign, digits, optional point and digits (at least one digit in all), optional exponent
   // with letter E or D (either case), sign and at least one digit.
-  std::string text;
-  text.reserve(item.size());
+  char text[128];
+  std::size_t length = 0;
   std::size_t i = 0;
-  if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
+  bool negative = false;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+  const std::size_t digits_start = i;
   int mantissa_digits = 0;
-  while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
-    text += item[i++];
-    ++mantissa_digits;
-  }
+  while (i < item.size() && item[i] >= '0' && item[i] <= '9') ++i, ++mantissa_digits;
   if (i < item.size() && item[i] == '.') {
-    text += item[i++];
-    while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
-      text += item[i++];
-      ++mantissa_digits;
-    }
+    ++i;
+    while (i < item.size() && item[i] >= '0' && item[i] <= '9') ++i, ++mantissa_digits;
   }
   if (mantissa_digits == 0) return false;
+  const std::size_t mantissa_end = i;
+  std::size_t exponent_start = i;
   if (i < item.size()) {
     const char letter = item[i];
     if (letter != 'e' && letter != 'E' && letter != 'd' && letter != 'D') return false;
-    text += 'e';
-    ++i;
-    if (i < item.size() && (item[i] == '+' || item[i] == '-')) text += item[i++];
-    int exponent_digits = 0;
-    while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
-      text += item[i++];
-      ++exponent_digits;
-    }
-    if (exponent_digits == 0 || i != item.size()) return false;
+    exponent_start = ++i;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+    const std::size_t exponent_digits = i;
+    while (i < item.size() && item[i] >= '0' && item[i] <= '9') ++i;
+    if (i == exponent_digits || i != item.size()) return false;
   }
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  const double parsed = std::strtod(begin, &end);
-  if (end != begin + text.size() || !std::isfinite(parsed)) return false;
+  // The item rewritten as the C library reads it: the mantissa, then "e" and the exponent.
+  const std::size_t mantissa_length = mantissa_end - digits_start;
+  const std::size_t exponent_length = item.size() - exponent_start;
+  std::string long_text;
+  char* out = text;
+  if (mantissa_length + exponent_length + 3 > sizeof text) {
+    long_text.resize(mantissa_length + exponent_length + 3);
+    out = long_text.data();
+  }
+  if (negative) out[length++] = '-';
+  item.copy(out + length, mantissa_length, digits_start);
+  length += mantissa_length;
+  if (exponent_start != mantissa_end) {
+    out[length++] = 'e';
+    item.copy(out + length, exponent_length, exponent_start);
+    length += exponent_length;
+  }
+  double parsed = 0.0;
+  const auto [end, error] = std::from_chars(out, out + length, parsed);
+  if (error == std::errc::result_out_of_range) {
+    // Overflow is unreadable; a value below the smallest double reads as zero, with its sign.
+    out[length] = '\0';
+    parsed = std::strtod(out, nullptr);
+    if (!std::isfinite(parsed)) return false;
+  } else if (error != std::errc() || end != out + length) {
+    return false;
+  }
   value = parsed;
   return true;
 }
