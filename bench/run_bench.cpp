@@ -1,2 +1,125 @@
-// Benchmarks of the run code.
+// Benchmarks of a whole run: an 8192-point record filtered with a positive bandwidth, a
+// 20-layer ground, all run files written; beside it the floor of the program, formatting and
+// writing the same files' text without computing it.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fields.h"
+#include "common/run_files.h"
+#include "run/run_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A run directory in the temporary folder, removed at the end.
+class RunDirectory {
+ public:
+  RunDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "vemyx-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    write_input();
+  }
+  ~RunDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  void write_input() {
+    std::ofstream input(path_ / "vem-yx.idt");
+    input << "/const/\nheader\n980.0 1.0 1.0\n/dainf/\nheader\n8192\n"
+             "/tcinf/\nheader\n0.01 0.0\n/niinf/\nheader\n0.5 0.25\n"
+             "/flinf/\nheader\n1\nheader\n0.4 0.1 25.0\n"
+             "/file_frag/\nheader\n1\nheader\n"
+          << std::string(15, ' ') << "bench.acc\nheader\n"
+          << std::string(15, ' ') << "NS\n/lyinf/\nheader\n20\nheader\n";
+    for (int j = 1; j <= 20; ++j) {
+      const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
+      const double density = j < 20 ? 1.8 : 2.3;
+      input << j << " 15.0 " << density << ' ' << density * velocity * velocity << ' '
+            << (j < 20 ? 0.05 : 0.01) << '\n';
+    }
+    std::ofstream record(path_ / "bench.acc");
+    record << "NS   benchmark record\n";
+    for (int i = 0; i < 8192; ++i) {
+      const double t = i * 0.01;
+      record << 100.0 * std::sin(2.0 * M_PI * 1.7 * t) * std::exp(-0.05 * t) +
+                    30.0 * std::sin(2.0 * M_PI * 6.1 * t + 0.4)
+             << '\n';
+    }
+  }
+  fs::path path_;
+};
+
+void BM_whole_run(benchmark::State& state) {
+  RunDirectory dir;
+  for (auto _ : state) {
+    if (run::run_program(dir.path()) != 7777) state.SkipWithError("the run did not end normally");
+  }
+}
+BENCHMARK(BM_whole_run)->Unit(benchmark::kMillisecond);
+
+std::vector<std::vector<double>> numbers_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    for (char& c : line)
+      if (c == ',') c = ' ';
+    std::istringstream fields(line);
+    std::vector<double> row;
+    for (std::string field; fields >> field;) {
+      char* end = nullptr;
+      const double value = std::strtod(field.c_str(), &end);
+      if (*end == '\0') row.push_back(value);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+/// The floor: the numbers of the run's three output files, known beforehand, formatted in
+/// their layouts and written to the same files, through the same file layer.
+void BM_format_and_write_floor(benchmark::State& state) {
+  RunDirectory dir;
+  run::run_program(dir.path());
+  const auto echo = numbers_of(dir.path() / common::kEchoFileName);
+  const auto spectra = numbers_of(dir.path() / common::kSpectrumFileName);
+  const auto response = numbers_of(dir.path() / common::kResponseFileName);
+  std::string text;
+  for (auto _ : state) {
+    common::OutputFile files[3];
+    files[0].open(dir.path() / common::kEchoFileName);
+    files[1].open(dir.path() / common::kSpectrumFileName);
+    files[2].open(dir.path() / common::kResponseFileName);
+    const std::vector<std::vector<double>>* tables[3] = {&echo, &spectra, &response};
+    for (int f = 0; f < 3; ++f) {
+      text.clear();
+      for (const auto& row : *tables[f]) {
+        std::size_t j = 0;
+        if (f == 1 && !row.empty()) common::append_i_field(text, static_cast<int>(row[j++]), 5);
+        if (f == 2 && row.size() == 7 && row[0] == std::floor(row[0]) && row[0] <= 20)
+          common::append_i_field(text, static_cast<int>(row[j++]), 3);
+        for (; j < row.size(); ++j) {
+          if (f == 1 || (f == 2 && row.size() == 7)) text += ", ";
+          common::append_e_field(text, row[j], 15, 7);
+        }
+        text += '\n';
+      }
+      files[f] << text;
+      files[f].close();
+    }
+  }
+}
+BENCHMARK(BM_format_and_write_floor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
