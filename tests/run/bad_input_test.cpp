@@ -206,6 +206,7 @@ TEST(BadInput, RefusedInputDataFiles) {
   expect_cases({
       {"missing input data file", kNoInput, kRecord, kNoSection, 2, ""},
       {"binary input data file", binary, kRecord, kNoSection, 2, ""},
+      {"CR line ends alone", first_lines(kInputLines.size(), "\r"), kRecord, kNoSection, 2, ""},
       {"key in capitals", input_with("/const/", "/CONST/"), kRecord, kNoSection, 2, ""},
       {"layer key as echoed", input_with("/lyinf/", "/layinf/"), kRecord, kNoSection, 2, "E"},
       {"missing header line", input_with("     graacc          budwat          refhed\n", ""),
@@ -349,6 +350,7 @@ TEST(BadInput, LongLinesAndCrLfAreReadAsTheirValues) {
       {"blanks before a value", input_with("  16\n", long_blanks + "16\n"), kRecord},
       {"a record value followed by a megabyte", kInput, record_with(" 0.25", " 0.25 " + long_text)},
       {"CR LF line ends", first_lines(kInputLines.size(), "\r\n"), crlf_record},
+      {"a byte order mark before the title", "\xef\xbb\xbf" + kInput, kRecord},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
