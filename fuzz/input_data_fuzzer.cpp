@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   common::LayerModel layers;
   std::vector<double> record;
   try {
-    run::read_input_data(input, echo, spectrum_file, fuzz::scratch_dir(), settings, layers,
-                         record);
+    run::read_input_data(input, echo, spectrum_file, fuzz::scratch_dir(), settings, layers, record);
     const int n = settings.n_points;
     if (n < 2 || n > 8192 || (n & (n - 1)) != 0) fuzz::broken("ndat is not a transform length");
     if (record.size() != static_cast<std::size_t>(n)) fuzz::broken("record of another length");
@@ -48,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const auto j = static_cast<std::size_t>(k);
       if (!(layers.density[j] > 0.0) || !(layers.velocity[j] > 0.0))
         fuzz::broken("a layer of the analysis without density or velocity");
-      for (const double value : {layers.thickness[j], layers.density[j], layers.velocity[j],
-                                 layers.damping_ratio[j]})
+      for (const double value :
+           {layers.thickness[j], layers.density[j], layers.velocity[j], layers.damping_ratio[j]})
         if (!std::isfinite(value)) fuzz::broken("a non-finite layer value");
     }
   } catch (const common::Stop& stop) {

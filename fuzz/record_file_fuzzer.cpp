@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 7) return 0;
   const int capacity = 2 + (data[0] << 8 | data[1]) % 9999;
   const std::string frag(reinterpret_cast<const char*>(data) + 2, 5);
-  std::istringstream file(
-      std::string(reinterpret_cast<const char*>(data) + 7, size - 7));
+  std::istringstream file(std::string(reinterpret_cast<const char*>(data) + 7, size - 7));
   std::ostringstream spectrum_file;
   try {
     const std::vector<double> record = run::read_record(file, frag, capacity, spectrum_file);
