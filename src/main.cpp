@@ -8,7 +8,9 @@
 
 int main() {
   try {
-    return run::execute(std::filesystem::current_path(), std::cout);
+    // The working directory by its relative name: its absolute path cannot be looked up once
+    // the folder has been removed, and the run needs none.
+    return run::execute(std::filesystem::path("."), std::cout);
   } catch (const std::exception& error) {
     std::cout << " / Internal error: " << error.what() << " /" << std::endl;
     return 1;

@@ -4,7 +4,12 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libxml2-utils
   clang-14 libclang-rt-14-dev)
-if [ "${1:-}" = "--browser" ]; then packages+=(chromium); fi
+for option in "$@"; do
+  case "$option" in
+    --browser) packages+=(chromium) ;;     # the browser check of the report
+    --bench) packages+=(libfftw3-dev) ;;   # FFTW, for the benchmarks only
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
