@@ -12,10 +12,12 @@ void run_analysis(const common::Settings& settings, const common::LayerModel& la
                   std::ostream& response_file) {
   const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
                                         settings.high_cut};
-  if (settings.ifinp > 0) spectral::filter_record(record, filter);
+  // Every transform of the run has the record's length: their twiddle factors are formed once.
+  const spectral::TransformPlan plan(record.size());
+  if (settings.ifinp > 0) spectral::filter_record(record, filter, plan);
 
   std::vector<double> work(record);  // wrec
-  std::vector<double> amp = spectral::write_spectra(spectrum_file, work, filter);
+  std::vector<double> amp = spectral::write_spectra(spectrum_file, work, filter, plan);
   // Without a record the ground alone is of interest: its transfer function.
   if (settings.ifrag <= 0) std::fill(amp.begin(), amp.end(), 1.0);
 

@@ -86,9 +86,14 @@ std::complex<double> twiddle(int sign, std::size_t m, std::size_t half) {
 
 Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
   check_length(n);
-  factors_.reserve(n - 1);
-  for (std::size_t half = 1; half < n; half *= 2)
-    for (std::size_t m = 0; m < half; ++m) factors_.push_back(twiddle(sign, m, half));
+  factors_.resize(n - 1);
+  // The last stage holds every distinct factor (see fast): the earlier stages copy theirs.
+  const std::size_t last_half = n / 2;
+  const std::span<std::complex<double>> last(factors_.data() + (last_half - 1), last_half);
+  for (std::size_t m = 0; m < last_half; ++m) last[m] = twiddle(sign, m, last_half);
+  for (std::size_t half = 1; half < last_half; half *= 2)
+    for (std::size_t m = 0; m < half; ++m)
+      factors_[half - 1 + m] = last[m * (last_half / half)];
 }
 
 void fast(std::span<std::complex<double>> data, int sign) {

@@ -42,6 +42,14 @@ class Twiddles {
   std::vector<std::complex<double>> factors_;  // stage `half` starts at index half - 1
 };
 
+/// The twiddle factors of both directions for transforms of `n` points, prepared once for the
+/// transforms of a run.
+struct TransformPlan {
+  explicit TransformPlan(std::size_t n) : forward(n, -1), inverse(n, +1) {}
+  Twiddles forward;
+  Twiddles inverse;
+};
+
 /// The twiddle factor of position `m` (0-based) in the stage that joins transforms of length
 /// `half`: exp(i * theta), theta = sign * m * pi / half rounded to single precision.
 std::complex<double> twiddle(int sign, std::size_t m, std::size_t half);

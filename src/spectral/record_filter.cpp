@@ -9,40 +9,27 @@
 
 namespace spectral {
 
-namespace {
-
-// The pipeline, with `forward(record, spectrum)` as its forward transform.
-template <typename Forward>
-void filter_with(std::span<double> record, const FilterSettings& settings, Forward forward) {
+void filter_record(std::span<double> record, const FilterSettings& settings) {
   if (!is_transform_length(record.size()))
     throw std::invalid_argument("record length is not a power of two >= 2");
+  filter_record(record, settings, TransformPlan(record.size()));
+}
+
+void filter_record(std::span<double> record, const FilterSettings& settings,
+                   const TransformPlan& plan) {
+  if (plan.forward.size() != record.size())
+    throw std::invalid_argument("transform plan of another length");
   const int n = static_cast<int>(record.size());
   std::vector<std::complex<double>> spectrum(record.size());
-  forward(record, spectrum);
+  fft(record, spectrum, plan.forward);
   band_pass(spectrum, settings.time_step, settings.low_cut, settings.high_cut);
   OneSidedSpectra spectra = amplitude_phase(spectrum, settings.time_step);
   parzen_smooth(spectra.fourier_amplitude, spectra.power, n, settings.time_step,
                 settings.bandwidth);
   impose_amplitude(spectra.fourier_amplitude, spectrum, settings.time_step, settings.low_cut,
                    settings.high_cut);
-  inverse_fft(spectrum);
+  inverse_fft(spectrum, plan.inverse);
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = spectrum[i].real();
-}
-
-}  // namespace
-
-void filter_record(std::span<double> record, const FilterSettings& settings) {
-  filter_with(
-      record, settings,
-      [](std::span<const double> in, std::span<std::complex<double>> out) { fft(in, out); });
-}
-
-void filter_record(std::span<double> record, const FilterSettings& settings,
-                   const Twiddles& forward) {
-  filter_with(record, settings,
-              [&forward](std::span<const double> in, std::span<std::complex<double>> out) {
-                fft(in, out, forward);
-              });
 }
 
 }  // namespace spectral

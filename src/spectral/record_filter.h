@@ -21,10 +21,10 @@ struct FilterSettings {
 /// ideal band-pass, Parzen smoothing of the power spectrum, smoothed amplitude imposed with the
 /// phase kept, inverse transform, real part. A refused bandwidth stops the run. (FFT_FILTER)
 void filter_record(std::span<double> record, const FilterSettings& settings);
-/// The same with the forward twiddle factors prepared (sign -1, length N), for a caller that
-/// transforms the record again.
+/// The same with the twiddle factors of both directions prepared (length N), for a caller that
+/// transforms records of this length again.
 void filter_record(std::span<double> record, const FilterSettings& settings,
-                   const Twiddles& forward);
+                   const TransformPlan& plan);
 
 /// Filters `work` in place (as filter_record), writes the header line and the M = N/2 + 1 rows of
 /// the spectra of the filtered record to `spectrum_file` and returns the Fourier series
@@ -32,5 +32,8 @@ void filter_record(std::span<double> record, const FilterSettings& settings,
 /// written. (OPT_FFT_DAT)
 std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
                                   const FilterSettings& settings);
+/// The same with the twiddle factors prepared (length N).
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings, const TransformPlan& plan);
 
 }  // namespace spectral

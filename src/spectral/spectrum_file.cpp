@@ -37,11 +37,14 @@ std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double>
                                   const FilterSettings& settings) {
   if (!is_transform_length(work.size()))
     throw std::invalid_argument("record length is not a power of two >= 2");
-  // Both forward transforms of the call share their twiddle factors.
-  const Twiddles forward(work.size(), -1);
-  filter_record(work, settings, forward);
+  return write_spectra(spectrum_file, work, settings, TransformPlan(work.size()));
+}
+
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings, const TransformPlan& plan) {
+  filter_record(work, settings, plan);
   std::vector<std::complex<double>> spectrum(work.size());
-  fft(work, spectrum, forward);
+  fft(work, spectrum, plan.forward);
   OneSidedSpectra spectra = amplitude_phase(spectrum, settings.time_step);
   write_spectrum_header(spectrum_file);
   write_spectrum_rows(spectrum_file, spectra, static_cast<int>(work.size()), settings.time_step);
