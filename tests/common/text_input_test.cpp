@@ -31,7 +31,7 @@ TEST(LineReader, DropsCarriageReturnAndRewinds) {
   EXPECT_EQ(line, "one");
 }
 
-TEST(ParseReal, AcceptsFortranForms) {
+TEST(ParseReal, AcceptsPointsAndEOrDExponents) {
   struct Case {
     const char* item;
     bool ok;
