@@ -52,11 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::isfinite(value)) fuzz::broken("a non-finite layer value");
     }
   } catch (const common::Stop& stop) {
-    if (stop.code != common::kStopBadInput && stop.code != common::kStopNoData)
-      fuzz::broken("an unexpected stop code");
-    const std::string line = stop.what();
-    if (line.empty() || line.find('\n') != std::string::npos)
-      fuzz::broken("a stop that is not one console line");
+    fuzz::check_reader_stop(stop);
   }
   return 0;
 }

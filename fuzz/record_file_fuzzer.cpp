@@ -26,11 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!std::isfinite(value)) fuzz::broken("a non-finite record value");
     if (!spectrum_file.str().empty()) fuzz::broken("a line written for a record read whole");
   } catch (const common::Stop& stop) {
-    if (stop.code != common::kStopBadInput && stop.code != common::kStopNoData)
-      fuzz::broken("an unexpected stop code");
-    const std::string line = stop.what();
-    if (line.empty() || line.find('\n') != std::string::npos)
-      fuzz::broken("a stop that is not one console line");
+    fuzz::check_reader_stop(stop);
     const std::string written = spectrum_file.str();
     if (written.empty() || written.find('\n') != written.size() - 1)
       fuzz::broken("a stop that did not write one line to the spectrum file");

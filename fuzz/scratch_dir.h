@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/stop.h"
+
 namespace fuzz {
 
 inline const std::filesystem::path& scratch_dir() {
@@ -43,6 +45,15 @@ inline std::string read_whole_file(const std::filesystem::path& path) {
 [[noreturn]] inline void broken(const char* what) {
   std::fprintf(stderr, "broken: %s\n", what);
   std::abort();
+}
+
+/// Stops the fuzzer unless a reader's stop is one of its two codes with one console line.
+inline void check_reader_stop(const common::Stop& stop) {
+  if (stop.code != common::kStopBadInput && stop.code != common::kStopNoData)
+    broken("an unexpected stop code");
+  const std::string line = stop.what();
+  if (line.empty() || line.find('\n') != std::string::npos)
+    broken("a stop that is not one console line");
 }
 
 }  // namespace fuzz

@@ -1,6 +1,5 @@
 #include "spectral/fft.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -48,13 +47,12 @@ inline void butterfly(double* data, std::size_t i, std::size_t j, double w_re, d
   data[2 * i + 1] = u_im + t_im;
 }
 
-// The butterflies of positions first..first + count - 1 in every group of one stage, with their
-// twiddle factors in w (real, imaginary, ...). The butterflies of a stage touch disjoint pairs,
-// so their order does not change a value: the groups are walked in memory order.
-void stage_block(double* data, std::size_t n, std::size_t half, std::size_t first,
-                 std::size_t count, const double* w) {
-  for (std::size_t group = first; group < n; group += 2 * half)
-    for (std::size_t m = 0; m < count; ++m)
+// The butterflies of one stage, with the stage's twiddle factors in w (real, imaginary, ...).
+// The butterflies of a stage touch disjoint pairs, so their order does not change a value: the
+// groups are walked in memory order.
+void stage(double* data, std::size_t n, std::size_t half, const double* w) {
+  for (std::size_t group = 0; group < n; group += 2 * half)
+    for (std::size_t m = 0; m < half; ++m)
       butterfly(data, group + m, group + m + half, w[2 * m], w[2 * m + 1]);
 }
 
@@ -87,7 +85,11 @@ std::complex<double> twiddle(int sign, std::size_t m, std::size_t half) {
 Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
   check_length(n);
   factors_.resize(n - 1);
-  // The last stage holds every distinct factor (see fast): the earlier stages copy theirs.
+  // Every stage's factors are among the last stage's: position m of the stage joining
+  // transforms of length `half` has the angle of position m * r of the last stage, r a power
+  // of two, since (s * m * r * pi) / (half * r) rounds to the same double as (s * m * pi) / half
+  // (scaling by a power of two is exact). So the sines and cosines are taken n/2 times, once
+  // per distinct factor, and every factor keeps the value it would have if formed on its own.
   const std::size_t last_half = n / 2;
   const std::span<std::complex<double>> last(factors_.data() + (last_half - 1), last_half);
   for (std::size_t m = 0; m < last_half; ++m) last[m] = twiddle(sign, m, last_half);
@@ -98,33 +100,7 @@ Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
 
 void fast(std::span<std::complex<double>> data, int sign) {
   check_length(data.size());
-  bit_reverse(data);
-  const std::size_t n = data.size();
-  double* d = as_doubles(data);
-  // Every stage's factors are among the last stage's: position m of the stage joining
-  // transforms of length `half` has the angle of position m * r of the last stage, r a power
-  // of two, since (s * m * r * pi) / (half * r) rounds to the same double as (s * m * pi) / half
-  // (scaling by a power of two is exact). So the sines and cosines are taken n/2 times, once
-  // per distinct factor, and every factor keeps the value it would have if formed on its own.
-  const std::size_t last_half = n / 2;
-  std::vector<std::complex<double>> last(last_half);
-  for (std::size_t m = 0; m < last_half; ++m) last[m] = twiddle(sign, m, last_half);
-  // The factors of up to kBlock positions at a time, kept on the stack, so the groups can be
-  // walked in memory order.
-  constexpr std::size_t kBlock = 128;
-  double w[2 * kBlock];
-  for (std::size_t half = 1; half < n; half *= 2) {
-    const std::size_t stride = last_half / half;
-    for (std::size_t first = 0; first < half; first += kBlock) {
-      const std::size_t count = std::min(kBlock, half - first);
-      for (std::size_t m = 0; m < count; ++m) {
-        const std::complex<double> factor = last[(first + m) * stride];
-        w[2 * m] = factor.real();
-        w[2 * m + 1] = factor.imag();
-      }
-      stage_block(d, n, half, first, count, w);
-    }
-  }
+  fast(data, Twiddles(data.size(), sign));
 }
 
 void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
@@ -135,7 +111,7 @@ void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
   const std::size_t n = data.size();
   double* d = as_doubles(data);
   for (std::size_t half = 1; half < n; half *= 2)
-    stage_block(d, n, half, 0, half, reinterpret_cast<const double*>(twiddles.stage(half).data()));
+    stage(d, n, half, reinterpret_cast<const double*>(twiddles.stage(half).data()));
 }
 
 void fft(std::span<const double> record, std::span<std::complex<double>> spectrum) {
