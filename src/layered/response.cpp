@@ -6,20 +6,28 @@
 #include <cstdint>
 #include <string>
 
+#include "layered/complex_division.h"
+
 namespace layered {
 
 namespace {
 
-// The rounded operations of std::complex multiplication, without its recovery of infinities
-// from a NaN result (C99 Annex G). Equal to a * b whenever the result is not NaN.
-struct Pair {
-  double re, im;
-};
+// Two doubles handled by one instruction: the real and imaginary parts of a complex number, or
+// two numerators over one denominator. Each lane is rounded as its scalar operation would be.
+using Lanes = double __attribute__((vector_size(16)));
 
-inline Pair times(Pair a, Pair b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-inline Pair plus(Pair a, Pair b) { return {a.re + b.re, a.im + b.im}; }
-inline Pair pair_of(Complex z) { return {z.real(), z.imag()}; }
-inline Complex complex_of(Pair z) { return {z.re, z.im}; }
+// a·b with the rounded operations of std::complex multiplication, without its recovery of
+// infinities from a NaN result (C99 Annex G): equal to a * b whenever the result is not NaN.
+// (re·re − im·im, re·im + im·re), the subtraction taken as the addition of the negated product.
+inline Lanes times(Lanes a, Lanes b) {
+  const Lanes re = {a[0], a[0]};
+  const Lanes im = {a[1], a[1]};
+  const Lanes swapped = {b[1], b[0]};
+  const Lanes negate_real = {-1.0, 1.0};
+  return re * b + (im * swapped) * negate_real;
+}
+inline Lanes lanes_of(Complex z) { return Lanes{z.real(), z.imag()}; }
+inline Complex complex_of(Lanes z) { return {z[0], z[1]}; }
 
 bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -37,11 +45,24 @@ double modulus(Complex z) {
   return r > 0 && r <= 1e150 ? r : std::abs(z);
 }
 
+// amplification(invert(q)) with the divisions inline.
+Amplification inline_amplification(const Matrix2& q) {
+  const Complex det = q[0][0] * q[1][1] - q[0][1] * q[1][0];
+  const Matrix2 r = {{{divide(q[1][1], det), -divide(q[0][1], det)},
+                      {-divide(q[1][0], det), divide(q[0][0], det)}}};
+  const Complex ratio = divide(r[0][0] - r[1][0], r[1][1] - r[0][1]);  // q of the row
+  const Complex g = ratio * r[0][1] + r[0][0];
+  const Complex h = divide(Complex(2.0, 0.0) * g, Complex(1.0, 0.0) + ratio);
+  return {std::sqrt(g.real() * g.real() + g.imag() * g.imag()),
+          std::sqrt(h.real() * h.real() + h.imag() * h.imag())};
+}
+
 }  // namespace
 
 GroundResponse::GroundResponse(const common::LayerModel& layers, int n_layers) {
   for (int k = 0; k + 1 < n_layers; ++k) {
     interfaces_.push_back(interface_terms(layers, k));
+    wave_divisors_.emplace_back(interfaces_.back().velocity);
     thickness_.push_back(layers.thickness[k]);
   }
   if (n_layers >= 2) {
@@ -56,12 +77,25 @@ GroundResponse::GroundResponse(const common::LayerModel& layers, int n_layers) {
 
 Amplification GroundResponse::at(double omega) {
   const std::size_t n = interfaces_.size();
-  // The calls into the C library layer after layer, one function at a time: each stream of
-  // independent calls runs markedly faster than the calls interleaved.
+  // kc = omega/vc, then i·kc·H and −i·kc·H. The calls into the C library follow layer after
+  // layer, one function at a time: each stream of independent calls runs markedly faster than
+  // the calls interleaved.
   for (std::size_t k = 0; k < n; ++k) {
-    const Complex wave_number = Complex(omega, 0.0) / interfaces_[k].velocity;
-    const double kr = wave_number.real(), ki = wave_number.imag(), h = thickness_[k];
-    LayerWork& w = work_[k];  // i·kc·H and −i·kc·H
+    const ComplexDivisor& divisor = wave_divisors_[k];
+    double kr, ki;
+    if (divisor.usable(omega)) {
+      double x, y;
+      divisor.numerators(omega, x, y);
+      const Lanes wave_number = Lanes{x, y} / divisor.denom();
+      kr = wave_number[0];
+      ki = wave_number[1];
+    } else {
+      const Complex wave_number = divisor.over(omega);
+      kr = wave_number.real();
+      ki = wave_number.imag();
+    }
+    const double h = thickness_[k];
+    LayerWork& w = work_[k];
     w.x_up = (0.0 * kr - 1.0 * ki) * h;
     w.y_up = (0.0 * ki + 1.0 * kr) * h;
     w.x_down = (0.0 * kr - -1.0 * ki) * h;
@@ -86,34 +120,32 @@ Amplification GroundResponse::at(double omega) {
   }
   // Q(m) = T(m)·Q(m − 1) from the identity: the products that rebuilding every Q(m) from the
   // identity would form, once each. Only the last inverse enters the row.
-  Pair p[2][2] = {{{1.0, 0.0}, {0.0, 0.0}}, {{0.0, 0.0}, {1.0, 0.0}}};
+  const Lanes zero = {0.0, 0.0};
+  Lanes p00 = {1.0, 0.0}, p01 = zero, p10 = zero, p11 = {1.0, 0.0};
   for (std::size_t k = 0; k < n; ++k) {
     const LayerWork& w = work_[k];
-    const Pair e_up{w.cos_up * w.exp_up, w.sin_up * w.exp_up};
-    const Pair e_down{w.cos_down * w.exp_down, w.sin_down * w.exp_down};
-    const Pair sum = pair_of(interfaces_[k].half_sum);
-    const Pair difference = pair_of(interfaces_[k].half_difference);
-    const Pair t[2][2] = {{times(sum, e_up), times(difference, e_down)},
-                          {times(difference, e_up), times(sum, e_down)}};
-    Pair s[2][2];
-    for (int a = 0; a < 2; ++a) {
-      for (int b = 0; b < 2; ++b) {
-        s[a][b] = plus(plus(Pair{0.0, 0.0}, times(t[a][0], p[0][b])), times(t[a][1], p[1][b]));
-      }
-    }
-    for (int a = 0; a < 2; ++a)
-      for (int b = 0; b < 2; ++b) p[a][b] = s[a][b];
+    const Lanes e_up = Lanes{w.cos_up, w.sin_up} * w.exp_up;
+    const Lanes e_down = Lanes{w.cos_down, w.sin_down} * w.exp_down;
+    const Lanes sum = lanes_of(interfaces_[k].half_sum);
+    const Lanes difference = lanes_of(interfaces_[k].half_difference);
+    const Lanes t00 = times(sum, e_up), t01 = times(difference, e_down);
+    const Lanes t10 = times(difference, e_up), t11 = times(sum, e_down);
+    const Lanes s00 = (zero + times(t00, p00)) + times(t01, p10);
+    const Lanes s01 = (zero + times(t00, p01)) + times(t01, p11);
+    const Lanes s10 = (zero + times(t10, p00)) + times(t11, p10);
+    const Lanes s11 = (zero + times(t10, p01)) + times(t11, p11);
+    p00 = s00;
+    p01 = s01;
+    p10 = s10;
+    p11 = s11;
   }
-  Matrix2 q;
-  for (int a = 0; a < 2; ++a) {
-    for (int b = 0; b < 2; ++b) q[a][b] = complex_of(p[a][b]);
-  }
+  const Matrix2 q = {{{complex_of(p00), complex_of(p01)}, {complex_of(p10), complex_of(p11)}}};
   // A NaN or an infinity in the pass leaves κ not finite, so the inverse is taken only from
   // products formed as std::complex would form them.
   const double kappa =
       (modulus(q[0][0]) * modulus(q[1][1]) + modulus(q[0][1]) * modulus(q[1][0])) / det_modulus_;
   if (kappa <= kCancellationLimit) {
-    const Amplification direct = amplification(invert(q));
+    const Amplification direct = inline_amplification(q);
     if (resolved(direct.surface_up) && resolved(direct.surface_sum)) return direct;
   }
   const Complex a_n = q[0][0] + q[0][1];

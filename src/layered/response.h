@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "layered/complex_division.h"
 #include "layered/layer_matrices.h"
 #include "layered/response_file.h"
 
@@ -39,6 +40,7 @@ class GroundResponse {
   Amplification without_overflow(double omega) const;
 
   std::vector<InterfaceTerms> interfaces_;
+  std::vector<ComplexDivisor> wave_divisors_;  // vc(k), the divisor of kc = omega/vc(k)
   std::vector<double> thickness_;
   double det_modulus_ = 1;  // |det Q(nlay − 1)| = |rho(1)·vc(1)| / |rho(nlay)·vc(nlay)|
   struct LayerWork {        // x + iy = ±i·kc·H at the current frequency, e^x, cos y and sin y

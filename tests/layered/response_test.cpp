@@ -61,8 +61,11 @@ TEST(SolveResponse, ShallowGroundWritesWhatTheInverseRouteWrites) {
 }
 
 TEST(GroundResponse, RowsWithinTheCancellationLimitEqualTheInverseRoute) {
+  // The third ground has undamped layers, whose velocities have no imaginary part.
   for (const common::LayerModel& layers :
-       {layered_test::damped_ground(), layered_test::deep_damped_ground()}) {
+       {layered_test::damped_ground(), layered_test::deep_damped_ground(),
+        layered_test::ground({{5, 1.7, 120, 0}, {8, 1.8, 180, 0.05}, {6, 1.75, 140, 0},
+                              {0, 2.3, 760, 0}})}) {
     const int n = static_cast<int>(layers.velocity.size());
     const double det =
         std::abs(layers.density[0] *
