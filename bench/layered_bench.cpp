@@ -2,6 +2,8 @@
 // an 8192-point spectrum, beside the formatting of its 4097 response rows.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <complex>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,37 @@ void BM_response(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_response)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+/// Only the C library calls that the response makes and whose values it must keep: for each layer
+/// and frequency one sine and cosine of the same angle and two exponentials, with the response's
+/// own arguments formed beforehand. What the response costs beyond this is its own arithmetic.
+void BM_response_library_calls(benchmark::State& state) {
+  const common::LayerModel layers = column(0.02);
+  std::vector<double> angles, growths;
+  for (int i = 1; i <= kRows; ++i) {
+    for (int k = 0; k + 1 < kLayers; ++k) {
+      const std::complex<double> vc = layered::complex_velocity(layers.velocity[k], 0.02);
+      const std::complex<double> z =
+          std::complex<double>(0.0, 1.0) * (omega_of(i) / vc) * layers.thickness[k];
+      angles.push_back(z.imag());
+      growths.push_back(z.real());
+    }
+  }
+  std::vector<double> values(4 * angles.size());
+  for (auto _ : state) {
+    for (std::size_t j = 0; j < angles.size(); ++j) {
+      values[4 * j] = std::cos(angles[j]);
+      values[4 * j + 1] = std::sin(angles[j]);
+    }
+    for (std::size_t j = 0; j < growths.size(); ++j) {
+      values[4 * j + 2] = std::exp(growths[j]);
+      values[4 * j + 3] = std::exp(-growths[j]);
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_response_library_calls)->Unit(benchmark::kMicrosecond);
 
 /// The text of the same 4097 rows, from ratios worked out beforehand.
 void BM_format_rows(benchmark::State& state) {

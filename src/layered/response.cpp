@@ -18,13 +18,13 @@ using Lanes = double __attribute__((vector_size(16)));
 
 // a·b with the rounded operations of std::complex multiplication, without its recovery of
 // infinities from a NaN result (C99 Annex G): equal to a * b whenever the result is not NaN.
-// (re·re − im·im, re·im + im·re), the subtraction taken as the addition of the negated product.
+// (re·re − im·im, re·im + im·re), the subtraction taken as the addition of the negated product,
+// which rounds to (−im)·im: rounding to nearest is symmetric.
 inline Lanes times(Lanes a, Lanes b) {
   const Lanes re = {a[0], a[0]};
-  const Lanes im = {a[1], a[1]};
+  const Lanes im = {-a[1], a[1]};
   const Lanes swapped = {b[1], b[0]};
-  const Lanes negate_real = {-1.0, 1.0};
-  return re * b + (im * swapped) * negate_real;
+  return re * b + im * swapped;
 }
 inline Lanes lanes_of(Complex z) { return Lanes{z.real(), z.imag()}; }
 inline Complex complex_of(Lanes z) { return {z[0], z[1]}; }
