@@ -12,8 +12,8 @@ namespace layered {
 
 namespace {
 
-// Two doubles handled by one instruction: the real and imaginary parts of a complex number, or
-// two numerators over one denominator. Each lane is rounded as its scalar operation would be.
+// The real and imaginary parts of a complex number, handled by one instruction each time; each
+// lane is rounded as its scalar operation would be.
 using Lanes = double __attribute__((vector_size(16)));
 
 // a·b with the rounded operations of std::complex multiplication, without its recovery of
@@ -47,9 +47,9 @@ double modulus(Complex z) {
 
 // amplification(invert(q)) with the divisions inline.
 Amplification inline_amplification(const Matrix2& q) {
-  const Complex det = q[0][0] * q[1][1] - q[0][1] * q[1][0];
-  const Matrix2 r = {{{divide(q[1][1], det), -divide(q[0][1], det)},
-                      {-divide(q[1][0], det), divide(q[0][0], det)}}};
+  const ComplexDivisor det(q[0][0] * q[1][1] - q[0][1] * q[1][0]);
+  const Matrix2 r = {
+      {{det.over(q[1][1]), -det.over(q[0][1])}, {-det.over(q[1][0]), det.over(q[0][0])}}};
   const Complex ratio = divide(r[0][0] - r[1][0], r[1][1] - r[0][1]);  // q of the row
   const Complex g = ratio * r[0][1] + r[0][0];
   const Complex h = divide(Complex(2.0, 0.0) * g, Complex(1.0, 0.0) + ratio);
@@ -81,19 +81,8 @@ Amplification GroundResponse::at(double omega) {
   // layer, one function at a time: each stream of independent calls runs markedly faster than
   // the calls interleaved.
   for (std::size_t k = 0; k < n; ++k) {
-    const ComplexDivisor& divisor = wave_divisors_[k];
-    double kr, ki;
-    if (divisor.usable(omega)) {
-      double x, y;
-      divisor.numerators(omega, x, y);
-      const Lanes wave_number = Lanes{x, y} / divisor.denom();
-      kr = wave_number[0];
-      ki = wave_number[1];
-    } else {
-      const Complex wave_number = divisor.over(omega);
-      kr = wave_number.real();
-      ki = wave_number.imag();
-    }
+    const Complex wave_number = wave_divisors_[k].over(Complex(omega, 0.0));
+    const double kr = wave_number.real(), ki = wave_number.imag();
     const double h = thickness_[k];
     LayerWork& w = work_[k];
     w.x_up = (0.0 * kr - 1.0 * ki) * h;

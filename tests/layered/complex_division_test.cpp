@@ -25,8 +25,8 @@ Complex runtime_quotient(Complex n, Complex d) {
       bits(expected.imag()) == bits(actual.imag())) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << std::hexfloat << "expected " << expected << ", got "
-                                       << actual;
+  return ::testing::AssertionFailure()
+         << std::hexfloat << "expected " << expected << ", got " << actual;
 }
 
 // Parts of every size around the inline range, signed zeros and some equal magnitudes.
@@ -62,7 +62,8 @@ TEST(ComplexDivision, EqualsTheRuntimeDivisionBitForBit) {
     const Complex n = operands.complex(), d = operands.complex();
     ASSERT_TRUE(same_bits(runtime_quotient(n, d), layered::divide(n, d))) << n << " / " << d;
     const double a = operands.part();
-    ASSERT_TRUE(same_bits(runtime_quotient(Complex(a, 0.0), d), layered::ComplexDivisor(d).over(a)))
+    ASSERT_TRUE(same_bits(runtime_quotient(Complex(a, 0.0), d),
+                          layered::ComplexDivisor(d).over(Complex(a, 0.0))))
         << a << " / " << d;
   }
 }
@@ -72,16 +73,16 @@ TEST(ComplexDivision, OperandsOutsideTheInlineRangeGoToTheRuntime) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double tiny = std::numeric_limits<double>::denorm_min();
   const Complex cases[][2] = {
-      {{1.0, 2.0}, {0.0, 0.0}},      {{0.0, 0.0}, {0.0, 0.0}},   {{1.0, 0.0}, {inf, 1.0}},
-      {{inf, 0.0}, {1.0, 0.0}},      {{nan, 1.0}, {2.0, 3.0}},   {{1.0, 1.0}, {tiny, tiny}},
-      {{1e300, 1e300}, {1e-300, 1.0}}, {{3.0, 0x1p-201}, {1.0, 2.0}}, {{0x1p201, 1.0}, {3.0, 1.0}},
-      {{1.0, 0.0}, {0x1p-201, 0.0}}, {{1.0, 0.0}, {150.0, 0x1p201}},
+      {{1.0, 2.0}, {0.0, 0.0}},        {{0.0, 0.0}, {0.0, 0.0}},       {{1.0, 0.0}, {inf, 1.0}},
+      {{inf, 0.0}, {1.0, 0.0}},        {{nan, 1.0}, {2.0, 3.0}},       {{1.0, 1.0}, {tiny, tiny}},
+      {{1e300, 1e300}, {1e-300, 1.0}}, {{3.0, 0x1p-201}, {1.0, 2.0}},  {{0x1p201, 1.0}, {3.0, 1.0}},
+      {{1.0, 0.0}, {0x1p-201, 0.0}},   {{1.0, 0.0}, {150.0, 0x1p201}},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(same_bits(runtime_quotient(c[0], c[1]), layered::divide(c[0], c[1])))
         << c[0] << " / " << c[1];
     EXPECT_TRUE(same_bits(runtime_quotient(Complex(c[0].real(), 0.0), c[1]),
-                          layered::ComplexDivisor(c[1]).over(c[0].real())))
+                          layered::ComplexDivisor(c[1]).over(Complex(c[0].real(), 0.0))))
         << c[0].real() << " / " << c[1];
   }
 }
