@@ -81,7 +81,9 @@ std::optional<FieldLayout> fortran_layout(const std::string& format) {
 std::vector<double> read_fixed(const std::vector<std::string>& lines, std::size_t& next,
                                std::size_t count, FieldLayout layout, const std::string& what) {
   std::vector<double> values;
-  values.reserve(count);
+  // A count in a header is no promise: reserve no more than the lines left can hold.
+  values.reserve(std::min(count, (lines.size() - std::min(next, lines.size())) *
+                                     static_cast<std::size_t>(layout.per_line)));
   const auto width = static_cast<std::size_t>(layout.width);
   while (values.size() < count) {
     if (next >= lines.size())
@@ -151,7 +153,7 @@ RawRecord read_peer(const std::vector<std::string>& lines) {
   raw.time_step = dt;
 
   const auto count = static_cast<std::size_t>(npts);
-  raw.values.reserve(count);
+  raw.values.reserve(std::min(count, 16 * lines.size()));
   for (std::size_t i = 4; i < lines.size(); ++i) {
     for (const std::string& item : items_of(lines[i], false)) {
       double value = 0.0;
@@ -298,7 +300,7 @@ BlockHeading cosmos_heading(const std::vector<std::string>& lines, std::size_t i
                             const std::string& words, const std::string& example) {
   const int number = static_cast<int>(index + 1);
   if (index >= lines.size()) throw InputError(number, example);
-  const std::regex pattern("^\\s*([0-9]+)\\s+" + words + ".*Format\\s*=\\s*(\\(.*\\))",
+  const std::regex pattern("^\\s*([0-9]{1,9})\\s+" + words + ".*Format\\s*=\\s*(\\(.*\\))",
                            std::regex::icase);
   std::smatch match;
   if (!std::regex_search(lines[index], match, pattern)) throw InputError(number, example);
@@ -315,7 +317,7 @@ BlockHeading cosmos_heading(const std::vector<std::string>& lines, std::size_t i
 RawRecord read_cosmos(const std::vector<std::string>& lines) {
   RawRecord raw;
   raw.format = Format::kCosmos;
-  static const std::regex text_lines(R"(with\s+([0-9]+)\s+text\s+lines)", std::regex::icase);
+  static const std::regex text_lines(R"(with\s+([0-9]{1,9})\s+text\s+lines)", std::regex::icase);
   std::smatch match;
   if (lines.empty() || !std::regex_search(lines[0], match, text_lines))
     throw InputError(1, "\"(Format v01.20 with 13 text lines)\" in the first line");
@@ -341,7 +343,7 @@ RawRecord read_cosmos(const std::vector<std::string>& lines) {
   ++next;
   const std::vector<double> real_header =
       read_fixed(lines, next, reals.count, reals.layout, "real-header values");
-  static const std::regex comments(R"(^\s*([0-9]+)\s+Comment\s+line)", std::regex::icase);
+  static const std::regex comments(R"(^\s*([0-9]{1,9})\s+Comment\s+line)", std::regex::icase);
   if (next >= lines.size() || !std::regex_search(lines[next], match, comments))
     throw InputError(static_cast<int>(next + 1),
                      "\"  2 Comment line(s) follow, each starting with a \"|\":\"");
@@ -357,7 +359,8 @@ RawRecord read_cosmos(const std::vector<std::string>& lines) {
   };
   // Units: the integer header's code (value 3), else the code in the data heading.
   int unit_code = int_value(2);
-  static const std::regex units_code(R"(units\s*=\s*[^(,]*\(\s*([0-9]+)\s*\))", std::regex::icase);
+  static const std::regex units_code(R"(units\s*=\s*[^(,]*\(\s*([0-9]{1,9})\s*\))",
+                                     std::regex::icase);
   if (!cosmos_unit(unit_code) && std::regex_search(lines[data_heading], match, units_code))
     unit_code = std::stoi(match[1].str());
   raw.unit = cosmos_unit(unit_code);
@@ -519,19 +522,30 @@ Format detect_format(const std::vector<std::string>& lines) {
 
 RawRecord read_raw_record(const std::vector<std::string>& lines, Format format,
                           std::string_view file_name) {
+  RawRecord raw;
   switch (format) {
     case Format::kPeer:
-      return read_peer(lines);
+      raw = read_peer(lines);
+      break;
     case Format::kKnet:
-      return read_knet(lines, file_name);
+      raw = read_knet(lines, file_name);
+      break;
     case Format::kCosmos:
-      return read_cosmos(lines);
+      raw = read_cosmos(lines);
+      break;
     case Format::kSmc:
-      return read_smc(lines);
+      raw = read_smc(lines);
+      break;
     case Format::kText:
-      return read_text(lines);
+      raw = read_text(lines);
+      break;
   }
-  return read_text(lines);
+  // Each number read is finite; what is made of them (a step from a rate, a count times its
+  // scale factor) need not be.
+  if (!std::isfinite(raw.time_step)) throw InputError(0, "a time step that is a number of seconds");
+  for (const double value : raw.values)
+    if (!std::isfinite(value)) throw InputError(0, "values that are numbers");
+  return raw;
 }
 
 }  // namespace record
