@@ -46,6 +46,13 @@ std::vector<double> open_and_read(const std::filesystem::path& path, const std::
 
 }  // namespace
 
+std::vector<double> read_run_record(const RunInput& input, const std::filesystem::path& dir,
+                                    std::ostream& spectrum_file) {
+  const int ndat = input.settings.n_points;  // ndat
+  if (input.settings.ifrag <= 0) return std::vector<double>(static_cast<std::size_t>(ndat), 0.0);
+  return read_record_file(dir, input.record_file, input.frag, ndat, spectrum_file);
+}
+
 std::vector<double> read_record(std::istream& record_file, std::string_view frag, int capacity,
                                 std::ostream& spectrum_file) {
   const std::string key = common::a_field(frag, 5);
