@@ -178,7 +178,7 @@ void solve_response(std::ostream& response_file, std::span<const double> amp,
   std::string text;
   text.reserve(kChunk + 256);
   for (std::size_t i = 1; i <= amp.size(); ++i) {
-    const double freq = static_cast<double>(i) / (static_cast<double>(n_points) * time_step);
+    const double freq = common::row_frequency(static_cast<int>(i), n_points, time_step);
     const double omega = (kPi * 2.0) * freq;  // omg
     append_response_row(text, omega, ground.at(omega), amp[i - 1]);
     if (text.size() >= kChunk) {

@@ -16,7 +16,7 @@ void append_field(std::string& out, double value) {
 }  // namespace
 
 void write_layer_table(std::ostream& out, std::span<const common::Layer> layers) {
-  std::string text = " / No., H, rho, Vels, hh, Z[(i)-(i+1)],N.Period /\n";
+  std::string text = std::string(kLayerTableHeading) + '\n';
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const common::Layer& layer = layers[i];
     const double period = 4.0 * layer.thickness / layer.velocity;
@@ -34,7 +34,8 @@ void write_layer_table(std::ostream& out, std::span<const common::Layer> layers)
     append_field(text, period);
     text += '\n';
   }
-  text += " Freq., Period, omg,         A1/An, AB1/ABn, AccB, AccS\n";
+  text += kResponseHeading;
+  text += '\n';
   out << text;
 }
 

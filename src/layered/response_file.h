@@ -5,12 +5,20 @@
 #include <span>
 #include <string>
 
+#include "common/format.h"
 #include "common/settings.h"
 #include "layered/layer_matrices.h"
 
 namespace layered {
 
-inline constexpr double kPi = 3.141592653589793;
+using common::kPi;
+
+/// The heading of the layer table that opens the response file, without its line end.
+inline constexpr const char* kLayerTableHeading =
+    " / No., H, rho, Vels, hh, Z[(i)-(i+1)],N.Period /";
+/// The heading of the response table that follows the layer table, without its line end.
+inline constexpr const char* kResponseHeading =
+    " Freq., Period, omg,         A1/An, AB1/ABn, AccB, AccS";
 
 /// The two amplification ratios of a response row.
 struct Amplification {

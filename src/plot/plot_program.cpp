@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/format.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -83,7 +84,7 @@ Run read_run(const std::filesystem::path& dir) {
 void check_belong_together(const Run& run) {
   const int n = static_cast<int>(run.record.size());
   const std::size_t m = static_cast<std::size_t>(n / 2 + 1);
-  const double df = 1.0 / (static_cast<double>(n) * run.input.settings.time_step);
+  const double df = common::row_frequency(1, n, run.input.settings.time_step);
   const std::string expected =
       " rows where vem-yx.idt and its record give N = " + std::to_string(n) + " points and so " +
       std::to_string(m);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/fields.h"
+#include "common/format.h"
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
@@ -13,8 +14,8 @@ namespace run {
 
 namespace {
 
-constexpr const char* kNoDataLine = "** Frag do not exit or Data do not exit **";
-constexpr const char* kReadErrorLine = "** Read error occurs **";
+using common::kNoDataLine;
+using common::kReadErrorLine;
 
 [[noreturn]] void stop_run(std::ostream& spectrum_file, const std::string& file_line,
                            const std::string& console_line, int code) {
