@@ -206,6 +206,13 @@ int convert(const Options& options, std::ostream& out, std::ostream& err) {
   }
   double dt = raw.time_step;
   if (options.resample_dt) {
+    // A step a hundred times finer or coarser is no longer a record of the same motion.
+    const double ratio = *options.resample_dt / dt;
+    if (!(ratio >= 1e-2 && ratio <= 1e2))
+      return refuse(kExitUsage, "--resample " + number(*options.resample_dt, 10) +
+                                    ": the new time step must lie within a hundredth and a "
+                                    "hundred times the record's (" +
+                                    number(dt, 10) + " s)");
     const Resampled resampled = resample(values, dt, *options.resample_dt);
     values = resampled.values;
     dt = resampled.time_step;
