@@ -176,8 +176,9 @@ TEST(RecordProgram, CommandLine) {
   EXPECT_EQ(run({fixture("hand.AT2"), "-o", "x", "--dt", "0.01"}).status, 64);
   const Result far = run({fixture("hand.AT2"), "-o", "x", "--resample", "2"});
   EXPECT_EQ(far.status, 64);
-  EXPECT_EQ(far.err, "vem-yx-record: --resample 2: the new time step must lie within a "
-                     "hundredth and a hundred times the record's (0.01 s)\n");
+  EXPECT_EQ(far.err,
+            "vem-yx-record: --resample 2: the new time step must lie within a "
+            "hundredth and a hundred times the record's (0.01 s)\n");
 }
 
 /// A record of `n` values at 0.01 s: quiet, then a strong phase from `from` to `to`.
