@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -16,7 +17,6 @@
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
 #include "plot/report_page.h"
-#include "plot/run_output_files.h"
 #include "run/input_data.h"
 #include "run/load_run.h"
 
@@ -71,10 +71,10 @@ Run read_run(const std::filesystem::path& dir) {
   }
   try {
     std::ifstream spectrum = open_run_file(dir, common::kSpectrumFileName);
-    run.spectrum = read_spectrum_file(spectrum);
+    run.spectrum = spectral::read_spectrum_file(spectrum);
     std::ifstream response = open_run_file(dir, common::kResponseFileName);
-    run.response = read_response_file(response);
-  } catch (const BadRunFile& bad) {
+    run.response = layered::read_response_file(response);
+  } catch (const common::BadRunFile& bad) {
     refuse(bad.what());
   }
   return run;
