@@ -520,8 +520,30 @@ Format detect_format(const std::vector<std::string>& lines) {
   return Format::kText;
 }
 
+RawRecord read_layout(const std::vector<std::string>& lines, Format format,
+                      std::string_view file_name);
+
 RawRecord read_raw_record(const std::vector<std::string>& lines, Format format,
                           std::string_view file_name) {
+  RawRecord raw;
+  try {
+    raw = read_layout(lines, format, file_name);
+  } catch (const InputError& error) {
+    // A part missing at the end of the file is missed on the file's last line.
+    const auto last = static_cast<int>(lines.size());
+    if (error.line <= last) throw;
+    throw InputError(last, error.what());
+  }
+  // Each number read is finite; what is made of them (a step from a rate, a count times its
+  // scale factor) need not be.
+  if (!std::isfinite(raw.time_step)) throw InputError(0, "a time step that is a number of seconds");
+  for (const double value : raw.values)
+    if (!std::isfinite(value)) throw InputError(0, "values that are numbers");
+  return raw;
+}
+
+RawRecord read_layout(const std::vector<std::string>& lines, Format format,
+                      std::string_view file_name) {
   RawRecord raw;
   switch (format) {
     case Format::kPeer:
@@ -540,11 +562,6 @@ RawRecord read_raw_record(const std::vector<std::string>& lines, Format format,
       raw = read_text(lines);
       break;
   }
-  // Each number read is finite; what is made of them (a step from a rate, a count times its
-  // scale factor) need not be.
-  if (!std::isfinite(raw.time_step)) throw InputError(0, "a time step that is a number of seconds");
-  for (const double value : raw.values)
-    if (!std::isfinite(value)) throw InputError(0, "values that are numbers");
   return raw;
 }
 
