@@ -39,6 +39,10 @@ class ScopedTempDir {
 std::string read_file(const std::filesystem::path& path);
 /// Writes `text` as the whole contents of a file.
 void write_file(const std::filesystem::path& path, const std::string& text);
+/// Makes a full device (every write fails as on a full disk) at `path`; false where devices
+/// cannot be made (only the superuser can). A link to /dev/full would be replaced by the run,
+/// not written through.
+bool make_full_device(const std::filesystem::path& path);
 /// The folder of the tests' data files.
 std::filesystem::path data_dir();
 
