@@ -9,15 +9,15 @@
 #include "common/stop.h"
 
 /// Expects `statement` to stop the run with `stop_code` and exactly the console lines `lines`.
-#define EXPECT_STOP(statement, stop_code, lines)                                  \
-  do {                                                                            \
-    try {                                                                         \
-      statement;                                                                  \
-      ADD_FAILURE() << "no stop from " #statement;                                \
-    } catch (const common::Stop& stop_) {                                         \
-      EXPECT_EQ(stop_.code, (stop_code));                                         \
-      EXPECT_EQ(std::string(stop_.what()), std::string(lines));                   \
-    }                                                                             \
+#define EXPECT_STOP(statement, stop_code, lines)                \
+  do {                                                          \
+    try {                                                       \
+      statement;                                                \
+      ADD_FAILURE() << "no stop from " #statement;              \
+    } catch (const common::Stop& stop_) {                       \
+      EXPECT_EQ(stop_.code, (stop_code));                       \
+      EXPECT_EQ(std::string(stop_.what()), std::string(lines)); \
+    }                                                           \
   } while (0)
 
 namespace testing_util {

@@ -41,8 +41,8 @@ bool is_null_device(const struct stat& info) {
 // Opens a character device for writing; -1 when what is opened is not one. Opened without
 // waiting, so that nothing in the file's place can hold the run up.
 int open_device(const char* path, bool follow, bool null_only) {
-  const int fd = open_retrying(
-      path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+  const int fd =
+      open_retrying(path, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return -1;
   struct stat info {};
   const int flags = ::fcntl(fd, F_GETFL);
@@ -90,8 +90,8 @@ bool RunFileBuffer::open(const fs::path& path) {
       if (errno != ENOENT) return false;
       // Created empty now, as a file that exists, without following a link that appears in
       // its place meanwhile (then the second attempt looks again).
-      const int fd = open_retrying(path.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      const int fd =
+          open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0) {
         if (errno == EEXIST) continue;
         return false;
@@ -137,8 +137,7 @@ bool RunFileBuffer::start_writing() {
     failed_ = true;
     return false;
   }
-  fd_ = open_retrying(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
+  fd_ = open_retrying(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) failed_ = true;
   return !failed_;
 }
@@ -337,8 +336,7 @@ InputFileBuffer::pos_type InputFileBuffer::seekoff(off_type off, std::ios_base::
 }
 
 InputFileBuffer::pos_type InputFileBuffer::seekpos(pos_type pos, std::ios_base::openmode which) {
-  if (fd_ < 0 || !(which & std::ios_base::in) || off_type(pos) != 0)
-    return pos_type(off_type(-1));
+  if (fd_ < 0 || !(which & std::ios_base::in) || off_type(pos) != 0) return pos_type(off_type(-1));
   if (::lseek(fd_, 0, SEEK_SET) != 0) throw Stop(kStopFileFault, fault_line_);
   buffer_start_ = 0;
   lines_ = 0;
@@ -378,7 +376,8 @@ void open_input(InputFile& input, const fs::path& path) {
   const std::string name = path.filename().string();
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
-  if (!input.open(path, name, read_fault_line(name))) throw Stop(kStopFileFault, read_fault_line(name));
+  if (!input.open(path, name, read_fault_line(name)))
+    throw Stop(kStopFileFault, read_fault_line(name));
 }
 
 // A run file that is, through a link, the input data file or another run file is refused: a

@@ -10,10 +10,10 @@
 
 namespace common {
 
-inline constexpr const char* kInputFileName = "vem-yx.idt";     // unit 8
-inline constexpr const char* kEchoFileName = "vem-yx.odt";      // unit 9
-inline constexpr const char* kSpectrumFileName = "Acci-yx.frd"; // unit 11
-inline constexpr const char* kResponseFileName = "Ampo-yx.frd"; // unit 12
+inline constexpr const char* kInputFileName = "vem-yx.idt";      // unit 8
+inline constexpr const char* kEchoFileName = "vem-yx.odt";       // unit 9
+inline constexpr const char* kSpectrumFileName = "Acci-yx.frd";  // unit 11
+inline constexpr const char* kResponseFileName = "Ampo-yx.frd";  // unit 12
 
 /// The longest line a text input may hold. Real input lines are below a hundred characters;
 /// the limit keeps the memory a hostile file can claim to a few buffers.
@@ -63,9 +63,9 @@ class RunFileBuffer : public std::streambuf {
   std::filesystem::path path_;
   int fd_ = -1;
   bool is_open_ = false;
-  bool direct_ = false;   // a device written in place
-  bool started_ = false;  // new contents have begun
-  bool finished_ = false; // new contents complete, waiting to be put in place
+  bool direct_ = false;    // a device written in place
+  bool started_ = false;   // new contents have begun
+  bool finished_ = false;  // new contents complete, waiting to be put in place
   bool failed_ = false;
   std::unique_ptr<char[]> buffer_;
 };
@@ -121,7 +121,7 @@ class InputFileBuffer : public std::streambuf {
   std::string shown_;
   std::string fault_line_;
   std::unique_ptr<char[]> buffer_;
-  long long buffer_start_ = 0;  // file offset of the get area's first character
+  long long buffer_start_ = 0;   // file offset of the get area's first character
   long long lines_ = 0;          // line ends before the end of the get area
   std::size_t line_length_ = 0;  // characters of the last line in the get area
   bool too_long_ = false;        // the get area ends where a line passes the limit
@@ -162,10 +162,10 @@ struct RunFiles {
   /// fault is thrown.
   void close();
 
-  InputFile input;       // unit 8
-  OutputFile echo;       // unit 9
-  OutputFile spectrum;   // unit 11
-  OutputFile response;   // unit 12
+  InputFile input;      // unit 8
+  OutputFile echo;      // unit 9
+  OutputFile spectrum;  // unit 11
+  OutputFile response;  // unit 12
 
  private:
   int lock_fd_ = -1;

@@ -58,8 +58,7 @@ std::size_t printable_sequence(std::string_view text) {
     code = (code << 6) | (byte(i) & 0x3F);
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-    return 0;
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   if (code <= 0x9F) return 0;  // C1 controls
   // Marks that reorder the text around them on the screen.
   if (code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||

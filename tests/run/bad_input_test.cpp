@@ -350,7 +350,8 @@ TEST(BadInput, LongLinesAndCrLfAreReadAsTheirValues) {
       {"values followed by a long text",
        input_with("  9.8  1.0  1.0", "  9.8  1.0  1.0 " + long_text), kRecord},
       {"blanks before a value", input_with("  16\n", long_blanks + "16\n"), kRecord},
-      {"a record value followed by a long text", kInput, record_with(" 0.25", " 0.25 " + long_text)},
+      {"a record value followed by a long text", kInput,
+       record_with(" 0.25", " 0.25 " + long_text)},
       {"CR LF line ends", first_lines(kInputLines.size(), "\r\n"), crlf_record},
       {"a byte order mark before the title", "\xef\xbb\xbf" + kInput, kRecord},
   };

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -232,34 +232,49 @@ TEST(FileFaults, EachLeavesOldOrCompleteFilesAndNothingElseChanged) {
          fs::create_symlink("../outside/target.txt", l.dir / "vem-yx.odt");
          return true;
        },
-       in_process, 0, "7777\n", {kNew, kNew, kNew}},
+       in_process,
+       0,
+       "7777\n",
+       {kNew, kNew, kNew}},
       {"spectrum file a link to a missing file outside",
        [](Layout& l) {
          fs::remove(l.dir / "Acci-yx.frd");
          fs::create_symlink("../outside/created.txt", l.dir / "Acci-yx.frd");
          return true;
        },
-       in_process, 0, "7777\n", {kNew, kNew, kNew}},
+       in_process,
+       0,
+       "7777\n",
+       {kNew, kNew, kNew}},
       {"spectrum file a link to the record",
        [](Layout& l) {
          fs::remove(l.dir / "Acci-yx.frd");
          fs::create_symlink("../records/record.acc", l.dir / "Acci-yx.frd");
          return true;
        },
-       in_process, 3, record_line + "\n5555\n", {kNew, record_line + "\n", kOld}},
+       in_process,
+       3,
+       record_line + "\n5555\n",
+       {kNew, record_line + "\n", kOld}},
       {"spectrum file a hard link to the record",
        [](Layout& l) {
          fs::remove(l.dir / "Acci-yx.frd");
          fs::create_hard_link(l.records / "record.acc", l.dir / "Acci-yx.frd");
          return true;
        },
-       in_process, 3, record_line + "\n5555\n", {kNew, record_line + "\n", kOld}},
+       in_process,
+       3,
+       record_line + "\n5555\n",
+       {kNew, record_line + "\n", kOld}},
       {"response file a block device",
        [](Layout& l) {
          fs::remove(l.dir / "Ampo-yx.frd");
          return make_block_stand_in(l.dir / "Ampo-yx.frd");
        },
-       in_process, 5, " / Cannot write the run file Ampo-yx.frd /\n", {kOld, kOld, kSame}},
+       in_process,
+       5,
+       " / Cannot write the run file Ampo-yx.frd /\n",
+       {kOld, kOld, kSame}},
       {"response file a link to a block device",
        [](Layout& l) {
          fs::remove(l.dir / "Ampo-yx.frd");
@@ -268,19 +283,28 @@ TEST(FileFaults, EachLeavesOldOrCompleteFilesAndNothingElseChanged) {
          return make_block_stand_in(l.outside / "disk") ||
                 ::mkfifo((l.outside / "disk").c_str(), 0600) == 0;
        },
-       in_process, 0, "7777\n", {kNew, kNew, kNew}},
+       in_process,
+       0,
+       "7777\n",
+       {kNew, kNew, kNew}},
       {"spectrum file the null device itself",
        [](Layout& l) {
          fs::remove(l.dir / "Acci-yx.frd");
          return superuser() && make_node(l.dir / "Acci-yx.frd", S_IFCHR, 1, 3);
        },
-       in_process, 0, "7777\n", {kNew, kSame, kNew}},
+       in_process,
+       0,
+       "7777\n",
+       {kNew, kSame, kNew}},
       {"echo file a full device itself",
        [](Layout& l) {
          fs::remove(l.dir / "vem-yx.odt");
          return superuser() && make_node(l.dir / "vem-yx.odt", S_IFCHR, 1, 7);
        },
-       in_process, 5, " / Cannot write the run file vem-yx.odt /\n", {kSame, kOld, kOld}},
+       in_process,
+       5,
+       " / Cannot write the run file vem-yx.odt /\n",
+       {kSame, kOld, kOld}},
       {"a hard-linked copy of another run's folder",
        [](Layout& l) {
          for (const char* file : kOutputFiles) {
@@ -290,19 +314,32 @@ TEST(FileFaults, EachLeavesOldOrCompleteFilesAndNothingElseChanged) {
          }
          return true;
        },
-       in_process, 0, "7777\n", {kNew, kNew, kNew}},
+       in_process,
+       0,
+       "7777\n",
+       {kNew, kNew, kNew}},
       {"another run holds the folder",
        [](Layout& l) {
          const int fd = ::open(l.dir.c_str(), O_RDONLY | O_DIRECTORY);
          l.held.push_back(fd);
          return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
        },
-       in_process, 5, common::folder_busy_line() + "\n", {kOld, kOld, kOld}},
-      {"killed while the response is written", [](Layout&) { return true; },
-       with_fault("kill", "Ampo-yx.frd", 1000), -1, "", {kOld, kOld, kOld}},
-      {"disk full while the spectra are written", [](Layout&) { return true; },
-       with_fault("enospc", "Acci-yx.frd", 1000), 5,
-       " / Cannot write the run file Acci-yx.frd /\n", {kOld, kOld, kOld}},
+       in_process,
+       5,
+       common::folder_busy_line() + "\n",
+       {kOld, kOld, kOld}},
+      {"killed while the response is written",
+       [](Layout&) { return true; },
+       with_fault("kill", "Ampo-yx.frd", 1000),
+       -1,
+       "",
+       {kOld, kOld, kOld}},
+      {"disk full while the spectra are written",
+       [](Layout&) { return true; },
+       with_fault("enospc", "Acci-yx.frd", 1000),
+       5,
+       " / Cannot write the run file Acci-yx.frd /\n",
+       {kOld, kOld, kOld}},
       {"disk full: a small file system",
        [](Layout& l) {
          if (!superuser()) return false;
@@ -315,27 +352,40 @@ TEST(FileFaults, EachLeavesOldOrCompleteFilesAndNothingElseChanged) {
          l.fill(kInput, record_text());
          return true;
        },
-       in_process, 5, " / Cannot write the run file Acci-yx.frd /\n", {kOld, kOld, kOld}},
-      {"read error in the input data file", [](Layout&) { return true; },
-       with_fault("eio", "vem-yx.idt", 200), 5, " / Cannot read the run file vem-yx.idt /\n",
+       in_process,
+       5,
+       " / Cannot write the run file Acci-yx.frd /\n",
        {kOld, kOld, kOld}},
-      {"read error in the record", [](Layout&) { return true; },
-       with_fault("eio", "record.acc", 100), 5,
-       " / Cannot read the record file ../records/record.acc /\n", {kOld, kOld, kOld}},
+      {"read error in the input data file",
+       [](Layout&) { return true; },
+       with_fault("eio", "vem-yx.idt", 200),
+       5,
+       " / Cannot read the run file vem-yx.idt /\n",
+       {kOld, kOld, kOld}},
+      {"read error in the record",
+       [](Layout&) { return true; },
+       with_fault("eio", "record.acc", 100),
+       5,
+       " / Cannot read the record file ../records/record.acc /\n",
+       {kOld, kOld, kOld}},
       {"a line above the limit in the input data file",
        [](Layout& l) {
-         write_file(l.dir / "vem-yx.idt", replaced(kInput, "/niinf/\n header", "/niinf/\n" + kLong));
+         write_file(l.dir / "vem-yx.idt",
+                    replaced(kInput, "/niinf/\n header", "/niinf/\n" + kLong));
          return true;
        },
-       in_process, 2, " / Line 12 of vem-yx.idt is longer than 65536 characters /\n9999\n",
+       in_process,
+       2,
+       " / Line 12 of vem-yx.idt is longer than 65536 characters /\n9999\n",
        {first_lines(normal_files().at("vem-yx.odt"), 9), kOld, kOld}},
       {"a line above the limit in the record",
        [](Layout& l) {
-         write_file(l.records / "record.acc", replaced(record_text(), "EW   east-west\n",
-                                                       "EW   east-west\n" + kLong + "\n"));
+         write_file(l.records / "record.acc",
+                    replaced(record_text(), "EW   east-west\n", "EW   east-west\n" + kLong + "\n"));
          return true;
        },
-       in_process, 2,
+       in_process,
+       2,
        " / Line 5 of ../records/record.acc is longer than 65536 characters /\n9999\n",
        {kNew, kOld, kOld}},
       {"a sparse record of 2 GB of zeros",
@@ -345,25 +395,32 @@ TEST(FileFaults, EachLeavesOldOrCompleteFilesAndNothingElseChanged) {
          if (fd >= 0) ::close(fd);
          return made;
        },
-       in_process, 2,
+       in_process,
+       2,
        " / Line 1 of ../records/record.acc is longer than 65536 characters /\n9999\n",
        {kNew, kOld, kOld}},
       {"control characters in a name the console shows",
        [strange_name](Layout& l) {
-         write_file(l.dir / "vem-yx.idt",
-                    replaced(kInput, "../records/record.acc", strange_name));
+         write_file(l.dir / "vem-yx.idt", replaced(kInput, "../records/record.acc", strange_name));
          return true;
        },
-       in_process, 3,
+       in_process,
+       3,
        "** Record file cannot be opened: ../records/\\x1B]0;title\\x07\\x1B[2J.acc **\n5555\n",
        {replaced(normal_files().at("vem-yx.odt"), "../records/record.acc         ",
                  strange_name + std::string(30 - strange_name.size(), ' ')),
         "** Record file cannot be opened: " + strange_name + " **\n", kOld}},
-      {"the console a full device", [](Layout&) { return true; },
-       [](Layout& l) { return run_program(l.dir, {}, Console::kFullDevice); }, 5, "",
+      {"the console a full device",
+       [](Layout&) { return true; },
+       [](Layout& l) { return run_program(l.dir, {}, Console::kFullDevice); },
+       5,
+       "",
        {kNew, kNew, kNew}},
-      {"the console closed", [](Layout&) { return true; },
-       [](Layout& l) { return run_program(l.dir, {}, Console::kClosed); }, 5, "",
+      {"the console closed",
+       [](Layout&) { return true; },
+       [](Layout& l) { return run_program(l.dir, {}, Console::kClosed); },
+       5,
+       "",
        {kNew, kNew, kNew}},
   };
   const auto& normal = normal_files();
@@ -413,7 +470,8 @@ TEST(FileFaults, EachLeavesOldOrCompleteFilesAndNothingElseChanged) {
       layout.held.clear();
       const RunEnd again = run_in_process(layout.dir);
       EXPECT_EQ(again.status, 0);
-      for (const char* file : kOutputFiles) EXPECT_EQ(read_file(layout.dir / file), normal.at(file));
+      for (const char* file : kOutputFiles)
+        EXPECT_EQ(read_file(layout.dir / file), normal.at(file));
       std::vector<std::string> names;
       for (const auto& entry : fs::directory_iterator(layout.dir))
         names.push_back(entry.path().filename());
