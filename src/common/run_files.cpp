@@ -371,6 +371,8 @@ std::string read_fault_line(const std::string& name) {
   return " / Cannot read the run file " + name + " /";
 }
 
+}  // namespace
+
 // A missing input data file reads as empty and is not created.
 void open_input(InputFile& input, const fs::path& path) {
   const std::string name = path.filename().string();
@@ -379,6 +381,8 @@ void open_input(InputFile& input, const fs::path& path) {
   if (!input.open(path, name, read_fault_line(name)))
     throw Stop(kStopFileFault, read_fault_line(name));
 }
+
+namespace {
 
 // A run file that is, through a link, the input data file or another run file is refused: a
 // user who set it up so expects one file where the run would leave two.

@@ -146,6 +146,11 @@ std::string file_fault_line(const std::string& name);
 /// The console line of a second run in a folder where a run is going on.
 std::string folder_busy_line();
 
+/// Opens the input data file `path` for reading as a run does: a missing file is left unopened
+/// and reads as empty; one that is not a plain file or cannot be read is a file-fault Stop, and
+/// so is a read that fails later.
+void open_input(InputFile& input, const std::filesystem::path& path);
+
 /// The four files of a run, opened in the unit order 8, 9, 11, 12 in the working directory
 /// `dir`, while the run holds the folder's lock (a second run in the folder is refused at
 /// once). The input data file is only read: a missing one is not created and reads as empty;
