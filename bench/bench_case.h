@@ -25,8 +25,10 @@ class RunDirectory {
   }
   ~RunDirectory() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    if (!kept_) std::filesystem::remove_all(path_, ignored);
   }
+  /// Leaves the directory in place at the end, for profiling the run by hand.
+  void keep() { kept_ = true; }
   RunDirectory(const RunDirectory&) = delete;
   RunDirectory& operator=(const RunDirectory&) = delete;
   const std::filesystem::path& path() const { return path_; }
@@ -56,6 +58,7 @@ class RunDirectory {
     }
   }
   std::filesystem::path path_;
+  bool kept_ = false;
 };
 
 }  // namespace bench_case

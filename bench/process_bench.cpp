@@ -3,7 +3,8 @@
 // directory; each process is charged the CPU time the kernel accounts to it (wait4), user and
 // system, start-up and exit included. Prints the medians and their ratio.
 //
-//   vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH]
+//   vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH] [--keep]
+// --keep leaves the run directory, with floor.dat, in place for profiling either process.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
   int rounds = 21;
   std::string program = VEMYX_PROGRAM;
   std::string floor = VEMYX_FLOOR;
+  bool keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--rounds=", 0) == 0) {
@@ -153,13 +155,20 @@ int main(int argc, char** argv) {
       program = arg.substr(10);
     } else if (arg.rfind("--floor=", 0) == 0) {
       floor = arg.substr(8);
+    } else if (arg == "--keep") {
+      keep = true;
     } else {
-      std::cerr << "usage: vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH]\n";
+      std::cerr
+          << "usage: vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH] [--keep]\n";
       return 64;
     }
   }
   try {
     bench_case::RunDirectory dir;
+    if (keep) {
+      dir.keep();
+      std::printf("run directory kept: %s\n", dir.path().c_str());
+    }
     run_process(program, dir.path());
     std::string expected[std::size(kRunFiles)];
     for (std::size_t f = 0; f < std::size(kRunFiles); ++f)
