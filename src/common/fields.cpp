@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string_view>
 
 namespace common {
 
@@ -199,6 +201,42 @@ std::string a_field(std::string_view text, int width) {
   std::string out;
   append_a_field(out, text, width);
   return out;
+}
+
+bool parse_e_field(std::string_view field, double& value) {
+  // Right-aligned in its field: blanks only on the left.
+  if (field.empty() || field.back() == ' ') return false;
+  const std::string_view text = field.substr(field.find_first_not_of(' '));
+  if (text == "NaN") {
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (text == "Infinity" || text == "-Infinity") {
+    value = (text[0] == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::infinity();
+    return true;
+  }
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  const auto is_digit = [&](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
+  if (text.substr(i, 2) != "0.") return false;
+  std::string number(text.substr(0, i + 9));
+  for (std::size_t d = i + 2; d < i + 9; ++d)
+    if (!is_digit(d)) return false;
+  i += 9;
+  std::size_t exponent_digits = 3;
+  if (i < text.size() && text[i] == 'E') {
+    ++i;
+    exponent_digits = 2;
+  }
+  if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return false;
+  if (text.size() != i + 1 + exponent_digits) return false;
+  for (std::size_t d = i + 1; d < text.size(); ++d)
+    if (!is_digit(d)) return false;
+  number += 'e';
+  number += text.substr(i);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  return result.ec == std::errc() && result.ptr == number.data() + number.size();
 }
 
 }  // namespace common

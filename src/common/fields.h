@@ -15,6 +15,11 @@ namespace common {
 void append_e_field(std::string& out, double value, int width, int digits);
 std::string e_field(double value, int width, int digits);
 
+/// Parses a number in the E-field layout append_e_field() writes at 7 digits: blanks, an
+/// optional minus sign, "0." and seven digits, then E with a sign and two digits or a sign and
+/// three digits; or NaN, Infinity, -Infinity. False for anything else.
+bool parse_e_field(std::string_view field, double& value);
+
 namespace detail {
 /// The general conversion behind append_e_field: the exact binary value rounded by
 /// std::to_chars. Also the yardstick of the seven-digit route in tests and benchmarks.

@@ -48,7 +48,7 @@ std::string expected_console(const fs::path& file, int& status) {
 // Every whole-run case gives the expected console, exit status and run files, byte for
 // byte, and a second run in the same place gives them again.
 TEST(RunProgram, CasesGiveTheExpectedFiles) {
-  for (const char* name : {"transfer", "cosine", "filtered"}) {
+  for (const char* name : {"transfer", "cosine", "filtered", "realistic"}) {
     SCOPED_TRACE(name);
     ScopedTempDir dir;
     copy_inputs(case_dir(name), dir.path());
