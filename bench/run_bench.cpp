@@ -2,7 +2,6 @@
 // 20-layer ground, all run files written; beside it the floor of the program, formatting and
 // writing the same files' text without computing it.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_case.h"
 #include "common/fields.h"
 #include "common/run_files.h"
 #include "run/run_driver.h"
@@ -19,47 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// A run directory in the temporary folder, removed at the end.
-class RunDirectory {
- public:
-  RunDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "vemyx-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    write_input();
-  }
-  ~RunDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  void write_input() {
-    std::ofstream input(path_ / "vem-yx.idt");
-    input << "/const/\nheader\n980.0 1.0 1.0\n/dainf/\nheader\n8192\n"
-             "/tcinf/\nheader\n0.01 0.0\n/niinf/\nheader\n0.5 0.25\n"
-             "/flinf/\nheader\n1\nheader\n0.4 0.1 25.0\n"
-             "/file_frag/\nheader\n1\nheader\n"
-          << std::string(15, ' ') << "bench.acc\nheader\n"
-          << std::string(15, ' ') << "NS\n/lyinf/\nheader\n20\nheader\n";
-    for (int j = 1; j <= 20; ++j) {
-      const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
-      const double density = j < 20 ? 1.8 : 2.3;
-      input << j << " 15.0 " << density << ' ' << density * velocity * velocity << ' '
-            << (j < 20 ? 0.05 : 0.01) << '\n';
-    }
-    std::ofstream record(path_ / "bench.acc");
-    record << "NS   benchmark record\n";
-    for (int i = 0; i < 8192; ++i) {
-      const double t = i * 0.01;
-      record << 100.0 * std::sin(2.0 * M_PI * 1.7 * t) * std::exp(-0.05 * t) +
-                    30.0 * std::sin(2.0 * M_PI * 6.1 * t + 0.4)
-             << '\n';
-    }
-  }
-  fs::path path_;
-};
+using bench_case::RunDirectory;
 
 void BM_whole_run(benchmark::State& state) {
   RunDirectory dir;

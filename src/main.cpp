@@ -1,6 +1,7 @@
 // vem-yx: runs one analysis in the working directory and turns its stop into the console
 // line and the exit status.
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ int main() {
   // A console that nobody reads is a write fault to report, not a signal that ends the run
   // between its files and its last line.
   ::signal(SIGPIPE, SIG_IGN);
+  // A run allocates and frees the same large buffers stage after stage. Kept in the process
+  // rather than handed back to the system and mapped afresh, each page is faulted in once.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   int status;
   try {
     // The working directory by its relative name: its absolute path cannot be looked up once

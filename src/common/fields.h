@@ -10,6 +10,8 @@ namespace common {
 /// `digits` significant digits, rounded to nearest (exact ties to even). Zero and negative zero
 /// give 0.0000000E+00; a three-digit exponent drops the E; NaN and infinities are written as
 /// NaN, Infinity, -Infinity. A value that does not fit fills the field with '*'.
+/// Seven digits, the layout of every number in the run files, take a short exact route; every
+/// other count, and the rare value that route cannot settle, takes the general conversion.
 void append_e_field(std::string& out, double value, int width, int digits);
 std::string e_field(double value, int width, int digits);
 
@@ -17,6 +19,12 @@ std::string e_field(double value, int width, int digits);
 /// optional minus sign, "0." and seven digits, then E with a sign and two digits or a sign and
 /// three digits; or NaN, Infinity, -Infinity. False for anything else.
 bool parse_e_field(std::string_view field, double& value);
+
+namespace detail {
+/// The general conversion behind append_e_field: the exact binary value rounded by
+/// std::to_chars. Also the yardstick of the seven-digit route in tests and benchmarks.
+void append_e_field_general(std::string& out, double value, int width, int digits);
+}  // namespace detail
 
 /// Appends `value` right-aligned in `width` characters ('*' when it does not fit).
 void append_i_field(std::string& out, long long value, int width);

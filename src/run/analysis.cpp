@@ -14,10 +14,11 @@ void run_analysis(const common::Settings& settings, std::span<const common::Laye
                                         settings.high_cut};
   // Every transform of the run has the record's length: their twiddle factors are formed once.
   const spectral::TransformPlan plan(record.size());
-  if (settings.ifinp > 0) spectral::filter_record(record, filter, plan);
+  spectral::SpectralBuffers buffers;
+  if (settings.ifinp > 0) spectral::filter_record(record, filter, plan, buffers);
 
   std::vector<double> work(record);  // wrec
-  std::vector<double> amp = spectral::write_spectra(spectrum_file, work, filter, plan);
+  std::vector<double> amp = spectral::write_spectra(spectrum_file, work, filter, plan, buffers);
   // Without a record the ground alone is of interest: its transfer function.
   if (settings.ifrag <= 0) std::fill(amp.begin(), amp.end(), 1.0);
 

@@ -60,6 +60,7 @@ std::vector<double> read_record(std::istream& record_file, std::string_view frag
   if (!found) stop_run(spectrum_file, kNoDataLine, kNoDataLine, common::kStopNoData);
 
   std::vector<double> record;
+  if (capacity > 0) record.reserve(static_cast<std::size_t>(capacity));
   for (;;) {
     double value = 0.0;  // stays 0.0 when the line begins with a comma
     const common::FreeRead result = common::read_free(in, {&value});

@@ -25,12 +25,19 @@ double phase_of(std::complex<double> value) {
 }
 
 OneSidedSpectra amplitude_phase(std::span<const std::complex<double>> spectrum, double time_step) {
+  OneSidedSpectra out;
+  amplitude_phase(spectrum, time_step, out);
+  return out;
+}
+
+void amplitude_phase(std::span<const std::complex<double>> spectrum, double time_step,
+                     OneSidedSpectra& out) {
   const std::size_t n = spectrum.size();
   if (!is_transform_length(n)) throw std::invalid_argument("spectrum length not a power of two");
   const std::size_t m = n / 2 + 1;
   const double duration = static_cast<double>(n) * time_step;  // N tint
-  OneSidedSpectra out{std::vector<double>(m), std::vector<double>(m), std::vector<double>(m),
-                      std::vector<double>(m)};
+  for (auto* values : {&out.series_amplitude, &out.fourier_amplitude, &out.power, &out.phase})
+    values->resize(m);
   for (std::size_t k = 0; k < m; ++k) {
     const double x = spectrum[k].real();
     const double y = spectrum[k].imag();
@@ -43,7 +50,6 @@ OneSidedSpectra amplitude_phase(std::span<const std::complex<double>> spectrum, 
     out.power[k] = end ? famp * famp / duration : (2 * famp) * famp / duration;
     out.phase[k] = phase_of(spectrum[k]);
   }
-  return out;
 }
 
 }  // namespace spectral

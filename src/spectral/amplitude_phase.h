@@ -27,5 +27,8 @@ double phase_of(std::complex<double> value);
 /// first M are read) for time step `time_step` (`tint`). The end elements 1 and M are not
 /// doubled in the power spectrum. (AMPPHS)
 OneSidedSpectra amplitude_phase(std::span<const std::complex<double>> spectrum, double time_step);
+/// The same into `out`, whose vectors keep their storage when they already hold M values.
+void amplitude_phase(std::span<const std::complex<double>> spectrum, double time_step,
+                     OneSidedSpectra& out);
 
 }  // namespace spectral

@@ -50,10 +50,14 @@ inline void butterfly(double* data, std::size_t i, std::size_t j, double w_re, d
 // The butterflies of one stage, with the stage's twiddle factors in w (real, imaginary, ...).
 // The butterflies of a stage touch disjoint pairs, so their order does not change a value: the
 // groups are walked in memory order.
+// With `conjugate`, each factor's imaginary part is negated first: 0 − x is exactly −x, and
+// keeps the zero of the first factor a positive zero, as the factor formed on its own has it.
+template <bool conjugate>
 void stage(double* data, std::size_t n, std::size_t half, const double* w) {
   for (std::size_t group = 0; group < n; group += 2 * half)
     for (std::size_t m = 0; m < half; ++m)
-      butterfly(data, group + m, group + m + half, w[2 * m], w[2 * m + 1]);
+      butterfly(data, group + m, group + m + half, w[2 * m],
+                conjugate ? 0.0 - w[2 * m + 1] : w[2 * m + 1]);
 }
 
 // std::complex<double> is laid out as two doubles, real part first.
@@ -84,18 +88,28 @@ std::complex<double> twiddle(int sign, std::size_t m, std::size_t half) {
 
 Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
   check_length(n);
-  factors_.resize(n - 1);
+  auto table = std::make_shared<std::vector<std::complex<double>>>(n - 1);
+  std::vector<std::complex<double>>& factors = *table;
   // Every stage's factors are among the last stage's: position m of the stage joining
   // transforms of length `half` has the angle of position m * r of the last stage, r a power
   // of two, since (s * m * r * pi) / (half * r) rounds to the same double as (s * m * pi) / half
   // (scaling by a power of two is exact). So the sines and cosines are taken n/2 times, once
   // per distinct factor, and every factor keeps the value it would have if formed on its own.
   const std::size_t last_half = n / 2;
-  const std::span<std::complex<double>> last(factors_.data() + (last_half - 1), last_half);
+  const std::span<std::complex<double>> last(factors.data() + (last_half - 1), last_half);
   for (std::size_t m = 0; m < last_half; ++m) last[m] = twiddle(sign, m, last_half);
   for (std::size_t half = 1; half < last_half; half *= 2)
-    for (std::size_t m = 0; m < half; ++m)
-      factors_[half - 1 + m] = last[m * (last_half / half)];
+    for (std::size_t m = 0; m < half; ++m) factors[half - 1 + m] = last[m * (last_half / half)];
+  factors_ = std::move(table);
+}
+
+Twiddles Twiddles::reversed(const Twiddles& other) {
+  Twiddles twiddles;
+  twiddles.n_ = other.n_;
+  twiddles.sign_ = -other.sign_;
+  twiddles.conjugated_ = !other.conjugated_;
+  twiddles.factors_ = other.factors_;
+  return twiddles;
 }
 
 void fast(std::span<std::complex<double>> data, int sign) {
@@ -110,8 +124,13 @@ void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
   bit_reverse(data);
   const std::size_t n = data.size();
   double* d = as_doubles(data);
-  for (std::size_t half = 1; half < n; half *= 2)
-    stage(d, n, half, reinterpret_cast<const double*>(twiddles.stage(half).data()));
+  for (std::size_t half = 1; half < n; half *= 2) {
+    const double* w = reinterpret_cast<const double*>(twiddles.stage(half).data());
+    if (twiddles.conjugated())
+      stage<true>(d, n, half, w);
+    else
+      stage<false>(d, n, half, w);
+  }
 }
 
 void fft(std::span<const double> record, std::span<std::complex<double>> spectrum) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <complex>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -30,24 +31,34 @@ class Twiddles {
   /// Twiddles for transforms of `n` points (a power of two >= 2) with exponent sign `sign`
   /// (-1 forward, +1 inverse).
   Twiddles(std::size_t n, int sign);
+  /// The factors of the other direction, sharing the table of `other`: each factor is the
+  /// conjugate of the other's. The angles of the two directions are exact negatives (the
+  /// rounding to single precision is symmetric), and the C library's cosine is even and its sine
+  /// odd, so these are the very values Twiddles(n, -other.sign()) forms.
+  static Twiddles reversed(const Twiddles& other);
   std::size_t size() const { return n_; }
   int sign() const { return sign_; }
-  /// The factors of the stage that joins transforms of length `half`: half values, the m-th
-  /// for position m within each group.
+  /// True when the stored factors are those of the other direction, to be conjugated.
+  bool conjugated() const { return conjugated_; }
+  /// The stored factors of the stage that joins transforms of length `half`: half values, the
+  /// m-th for position m within each group (when conjugated(), the factor is (re, 0 - im)).
   std::span<const std::complex<double>> stage(std::size_t half) const {
-    return {factors_.data() + (half - 1), half};
+    return {factors_->data() + (half - 1), half};
   }
 
  private:
-  std::size_t n_;
-  int sign_;
-  std::vector<std::complex<double>> factors_;  // stage `half` starts at index half - 1
+  Twiddles() = default;
+  std::size_t n_ = 0;
+  int sign_ = 0;
+  bool conjugated_ = false;
+  // Stage `half` starts at index half - 1.
+  std::shared_ptr<const std::vector<std::complex<double>>> factors_;
 };
 
 /// The twiddle factors of both directions for transforms of `n` points, prepared once for the
-/// transforms of a run.
+/// transforms of a run; the inverse shares the forward table.
 struct TransformPlan {
-  explicit TransformPlan(std::size_t n) : forward(n, -1), inverse(n, +1) {}
+  explicit TransformPlan(std::size_t n) : forward(n, -1), inverse(Twiddles::reversed(forward)) {}
   Twiddles forward;
   Twiddles inverse;
 };

@@ -17,13 +17,21 @@ void filter_record(std::span<double> record, const FilterSettings& settings) {
 
 void filter_record(std::span<double> record, const FilterSettings& settings,
                    const TransformPlan& plan) {
+  SpectralBuffers buffers;
+  filter_record(record, settings, plan, buffers);
+}
+
+void filter_record(std::span<double> record, const FilterSettings& settings,
+                   const TransformPlan& plan, SpectralBuffers& buffers) {
   if (plan.forward.size() != record.size())
     throw std::invalid_argument("transform plan of another length");
   const int n = static_cast<int>(record.size());
-  std::vector<std::complex<double>> spectrum(record.size());
+  std::vector<std::complex<double>>& spectrum = buffers.spectrum;
+  spectrum.resize(record.size());  // every value is overwritten by the transform
   fft(record, spectrum, plan.forward);
   band_pass(spectrum, settings.time_step, settings.low_cut, settings.high_cut);
-  OneSidedSpectra spectra = amplitude_phase(spectrum, settings.time_step);
+  OneSidedSpectra& spectra = buffers.spectra;
+  amplitude_phase(spectrum, settings.time_step, spectra);
   parzen_smooth(spectra.fourier_amplitude, spectra.power, n, settings.time_step,
                 settings.bandwidth);
   impose_amplitude(spectra.fourier_amplitude, spectrum, settings.time_step, settings.low_cut,

@@ -46,10 +46,18 @@ std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double>
 
 std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
                                   const FilterSettings& settings, const TransformPlan& plan) {
-  filter_record(work, settings, plan);
-  std::vector<std::complex<double>> spectrum(work.size());
+  SpectralBuffers buffers;
+  return write_spectra(spectrum_file, work, settings, plan, buffers);
+}
+
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings, const TransformPlan& plan,
+                                  SpectralBuffers& buffers) {
+  filter_record(work, settings, plan, buffers);
+  std::vector<std::complex<double>>& spectrum = buffers.spectrum;
   fft(work, spectrum, plan.forward);
-  OneSidedSpectra spectra = amplitude_phase(spectrum, settings.time_step);
+  OneSidedSpectra& spectra = buffers.spectra;
+  amplitude_phase(spectrum, settings.time_step, spectra);
   write_spectrum_header(spectrum_file);
   write_spectrum_rows(spectrum_file, spectra, static_cast<int>(work.size()), settings.time_step);
   return std::move(spectra.series_amplitude);

@@ -50,6 +50,9 @@ TEST(EField, WritesLayouts) {
 TEST(EField, OtherWidthsAndOverflow) {
   EXPECT_EQ(common::e_field(1.5, 11, 3), "  0.150E+01");
   EXPECT_EQ(common::e_field(-1.5, 6, 3), "******");
+  EXPECT_EQ(common::e_field(-1.5, 13, 7), "*************");
+  EXPECT_EQ(common::e_field(1.0e100, 13, 7), "0.1000000+101");
+  EXPECT_EQ(common::e_field(-2.5e-120, 14, 7), "-0.2500000-119");
 }
 
 TEST(IField, WritesLayouts) {

@@ -190,4 +190,25 @@ TEST(Program, ConsoleAndExitStatus) {
   }
 }
 
+// The program as built and linked, run as a process, writes every expected file byte for byte:
+// the C library it carries gives the digits the in-process runs give.
+TEST(Program, CasesGiveTheExpectedFiles) {
+  for (const char* name : {"transfer", "cosine", "filtered"}) {
+    SCOPED_TRACE(name);
+    ScopedTempDir dir;
+    copy_inputs(case_dir(name), dir.path());
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" VEMYX_BINARY "' > console.txt";
+    const int raw = std::system(command.c_str());
+    int status = -1;
+    const std::string console = expected_console(case_dir(name) / "expected/console.txt", status);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), status);
+    EXPECT_EQ(read_file(dir.path() / "console.txt"), console);
+    for (const char* file : kRunFiles)
+      EXPECT_EQ(read_file(dir.path() / file), read_file(case_dir(name) / "expected" / file))
+          << file;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -155,6 +156,30 @@ TEST(Fft, PreparedTwiddlesGiveIdenticalValues) {
       spectral::fast(direct, sign);
       spectral::fast(prepared, spectral::Twiddles(n, sign));
       ASSERT_EQ(direct, prepared) << n << " " << sign;
+    }
+  }
+}
+
+// The inverse of a plan shares the forward table, conjugated: every value as the inverse's own
+// factors give it, for every length a run can have.
+TEST(Fft, PlanInverseGivesIdenticalValues) {
+  for (std::size_t n = 2; n <= 16384; n *= 2) {
+    const spectral::TransformPlan plan(n);
+    const spectral::Twiddles own(n, +1);
+    const std::vector<double> record = random_record(n, 5);
+    Spectrum shared(n), separate;
+    for (std::size_t i = 0; i < n; ++i) shared[i] = {record[i], record[(n - 1 - i)]};
+    separate = shared;
+    spectral::inverse_fft(shared, plan.inverse);
+    spectral::inverse_fft(separate, own);
+    ASSERT_EQ(shared, separate) << n;
+    // Bit for bit, signs of zeros included.
+    for (std::size_t half = 1; half < n; half *= 2) {
+      for (std::size_t m = 0; m < half; ++m) {
+        const std::complex<double> stored = plan.inverse.stage(half)[m];
+        const double factor[2] = {stored.real(), 0.0 - stored.imag()};
+        ASSERT_EQ(std::memcmp(factor, &own.stage(half)[m], sizeof factor), 0) << n << " " << m;
+      }
     }
   }
 }

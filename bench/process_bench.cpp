@@ -1,0 +1,213 @@
+// vem-yx as a user runs it, one process per run, against the floor process that starts,
+// formats and writes the same text (vemyx_floor). Both run in turn in the benchmark case's
+// directory; each process is charged the CPU time the kernel accounts to it (wait4), user and
+// system, start-up and exit included. Prints the medians and their ratio.
+//
+//   vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH] [--keep]
+// --keep leaves the run directory, with floor.dat, in place for profiling either process.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench_case.h"
+#include "common/fields.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kRunFiles[] = {"vem-yx.odt", "Acci-yx.frd", "Ampo-yx.frd"};
+
+struct Times {
+  double user_ms;
+  double system_ms;
+  double total() const { return user_ms + system_ms; }
+};
+
+double ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; }
+
+// Runs `program` with `dir` as its working directory and the console sent to /dev/null.
+Times run_process(const std::string& program, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) _exit(127);
+    ::close(null);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(program + " did not end normally");
+  return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of an E-field's text "0.dddddddE+dd" or "0.ddddddd+ddd" starting at `at`, or 0.
+std::size_t e_text_end(const std::string& text, std::size_t at) {
+  if (at + 13 > text.size() || text.compare(at, 2, "0.") != 0) return 0;
+  for (std::size_t i = at + 2; i < at + 9; ++i)
+    if (!is_digit(text[i])) return 0;
+  std::size_t i = at + 9;
+  const bool three = text[i] != 'E';
+  if (!three) ++i;
+  if (text[i] != '+' && text[i] != '-') return 0;
+  for (std::size_t j = i + 1; j < i + (three ? 4 : 3); ++j)
+    if (j >= text.size() || !is_digit(text[j])) return 0;
+  return i + (three ? 4 : 3);
+}
+
+// floor.dat for the floor process: the run files with each 15-character E-field replaced by the
+// byte 0x01, and the fields' values. Checks that formatting the values gives the text back.
+void write_floor_data(const fs::path& dir) {
+  std::string data;
+  const auto put_count = [&](std::uint64_t n) { data.append(reinterpret_cast<char*>(&n), 8); };
+  put_count(std::size(kRunFiles));
+  for (const char* name : kRunFiles) {
+    const std::string text = read_file(dir / name);
+    std::string skeleton;
+    std::vector<double> values;
+    std::size_t copied = 0;
+    for (std::size_t at = text.find("0."); at != std::string::npos; at = text.find("0.", at + 1)) {
+      const std::size_t end = e_text_end(text, at);
+      if (end == 0 || end < copied + 15) continue;
+      const std::size_t start = end - 15;
+      std::string field = text.substr(at, end - at);
+      const std::size_t e = field.find('E');
+      if (e != std::string::npos) field.erase(e, 1);
+      field.insert(9, "e");
+      double value = std::strtod(field.c_str(), nullptr);
+      if (start < at && text[at - 1] == '-') value = -value;
+      std::string again;
+      common::append_e_field(again, value, 15, 7);
+      if (again != text.substr(start, 15)) continue;  // not a field of its own
+      skeleton.append(text, copied, start - copied);
+      skeleton += '\x01';
+      values.push_back(value);
+      copied = end;
+      at = end - 1;
+    }
+    skeleton.append(text, copied);
+    put_count(std::strlen(name));
+    data += name;
+    put_count(skeleton.size());
+    data += skeleton;
+    put_count(values.size());
+    data.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+  }
+  std::ofstream(dir / "floor.dat", std::ios::binary) << data;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Series {
+  std::vector<double> user, system, total;
+  void add(const Times& t) {
+    user.push_back(t.user_ms);
+    system.push_back(t.system_ms);
+    total.push_back(t.total());
+  }
+  void print(const char* label) const {
+    std::printf("%-8s %7.3f ms CPU  (user %6.3f, system %6.3f; medians of %zu)\n", label,
+                median(total), median(user), median(system), total.size());
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 21;
+  std::string program = VEMYX_PROGRAM;
+  std::string floor = VEMYX_FLOOR;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--rounds=", 0) == 0) {
+      rounds = std::max(1, std::atoi(arg.c_str() + 9));
+    } else if (arg.rfind("--program=", 0) == 0) {
+      program = arg.substr(10);
+    } else if (arg.rfind("--floor=", 0) == 0) {
+      floor = arg.substr(8);
+    } else if (arg == "--keep") {
+      keep = true;
+    } else {
+      std::cerr
+          << "usage: vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH] [--keep]\n";
+      return 64;
+    }
+  }
+  try {
+    bench_case::RunDirectory dir;
+    if (keep) {
+      dir.keep();
+      std::printf("run directory kept: %s\n", dir.path().c_str());
+    }
+    run_process(program, dir.path());
+    std::string expected[std::size(kRunFiles)];
+    for (std::size_t f = 0; f < std::size(kRunFiles); ++f)
+      expected[f] = read_file(dir.path() / kRunFiles[f]);
+    write_floor_data(dir.path());
+    for (const char* name : kRunFiles) fs::remove(dir.path() / name);
+    run_process(floor, dir.path());
+    for (std::size_t f = 0; f < std::size(kRunFiles); ++f) {
+      if (read_file(dir.path() / kRunFiles[f]) != expected[f]) {
+        std::cerr << "the floor process did not write the text of " << kRunFiles[f] << '\n';
+        return 1;
+      }
+    }
+    Series program_times, floor_times;
+    std::vector<double> ratios;
+    run_process(program, dir.path());  // both warmed up once more
+    run_process(floor, dir.path());
+    for (int r = 0; r < rounds; ++r) {
+      // In turn, each first in every other round.
+      Times p, f;
+      if (r % 2 == 0) {
+        p = run_process(program, dir.path());
+        f = run_process(floor, dir.path());
+      } else {
+        f = run_process(floor, dir.path());
+        p = run_process(program, dir.path());
+      }
+      program_times.add(p);
+      floor_times.add(f);
+      ratios.push_back(p.total() / f.total());
+    }
+    std::printf("%s\n%s\n", program.c_str(), floor.c_str());
+    program_times.print("vem-yx");
+    floor_times.print("floor");
+    std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
+                median(program_times.total) / median(floor_times.total), median(ratios));
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
