@@ -1,16 +1,16 @@
-// vem-yx: runs one analysis in the working directory and turns its stop into the console
-// line and the exit status.
+// vem-yx: runs one analysis in the working directory (or the run directory named) and turns
+// its stop into the console line and the exit status.
 #include <exception>
-#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
-#include "run/run_driver.h"
+#include "run/command_line.h"
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    // The working directory by its relative name: its absolute path cannot be looked up once
-    // the folder has been removed, and the run needs none.
-    return run::execute(std::filesystem::path("."), std::cout);
+    return run::main_program(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                             std::cerr);
   } catch (const std::exception& error) {
     std::cout << " / Internal error: " << error.what() << " /" << std::endl;
     return 1;

@@ -8,6 +8,7 @@
 #include "common/stop.h"
 #include "run/analysis.h"
 #include "run/input_data.h"
+#include "run/input_diagnostics.h"
 
 namespace run {
 
@@ -32,19 +33,36 @@ int run_program(const std::filesystem::path& dir) {
   return common::kStopNormalEnd;
 }
 
-int execute(const std::filesystem::path& dir, std::ostream& console) {
+namespace {
+
+int execute_run(const std::filesystem::path& dir, std::ostream& console,
+                std::ostream* diagnostics) {
   int code = common::kStopNormalEnd;
+  std::string lines;
   try {
     code = run_program(dir);
   } catch (const common::Stop& stop) {
-    const std::string lines = stop.what();
+    lines = stop.what();
     if (!lines.empty()) console << lines << '\n';
     code = stop.code;
   }
   const std::string text = common::stop_text(code);
   if (!text.empty()) console << text << '\n';
   console.flush();
+  // Help for the user comes after the run and apart from it: it reads the input again and
+  // changes nothing the run wrote.
+  if (diagnostics != nullptr) write_diagnostics(dir, code, lines, *diagnostics);
   return common::exit_status(code);
+}
+
+}  // namespace
+
+int execute(const std::filesystem::path& dir, std::ostream& console) {
+  return execute_run(dir, console, nullptr);
+}
+
+int execute(const std::filesystem::path& dir, std::ostream& console, std::ostream& diagnostics) {
+  return execute_run(dir, console, &diagnostics);
 }
 
 }  // namespace run
