@@ -269,6 +269,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(run_dir, ignored);
     identity.folder = absolute.lexically_normal().string();
+    if (identity.folder.size() > 1 && identity.folder.ends_with('/')) identity.folder.pop_back();
     identity.run_time = local_time(run_time(run_dir));
     identity.report_time = local_time(std::chrono::system_clock::now());
     identity.version = common::kVersion;

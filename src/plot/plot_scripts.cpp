@@ -171,9 +171,10 @@ PlotFiles record_plot(std::span<const double> as_read, std::span<const double> a
       "Record as read: " + std::to_string(n) + " points at tint = " + readable_number(time_step) +
       " s";
   if (two_panels) {
-    s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.09, 0.94 spacing 0, 0.1\n";
-    s += "set xlabel \"Time t [s]\"\n";
+    s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
+    s += "unset xlabel\n";
     s += panel(2, read_peak, as_read, read_title);
+    s += "set xlabel \"Time t [s]\"\n";
     s += panel(3, analysed_peak, as_analysed,
                "Record as analysed: after " + passes + " of the filter");
     s += "unset multiplot\n";
@@ -271,8 +272,10 @@ PlotFiles amplification_plot(std::span<const ResponsePoint> points,
   s += range('x', f_first, f_last);
   plot.caption = "Amplification of the ground A1/An and AB1/ABn (Ampo-yx.frd), log axes";
   if (a_high > 0.0) {
-    const int top = static_cast<int>(std::ceil(std::log10(a_high * 2.0)));
-    const double lowest = ab_low > 0.0 ? std::min(a_low, ab_low) : a_low;
+    // AB1/ABn is shown whole while it stays within a decade of the peak of A1/An.
+    const double shown = std::max(a_high * 2.0, std::min(ab_high, a_high * 10.0) * 1.2);
+    const int top = static_cast<int>(std::ceil(std::log10(shown)));
+    const double lowest = (ab_low > 0.0 ? std::min(a_low, ab_low) : a_low) / 1.5;
     const int bottom = std::max(top - 4, static_cast<int>(std::floor(std::log10(lowest))));
     s += "set yrange [1e" + std::to_string(std::min(bottom, top - 1)) + ":1e" +
          std::to_string(top) + "]\n";

@@ -21,6 +21,7 @@ th, td { padding: 0.25em 0.8em; border-bottom: 1px solid #e4e4e4; white-space: n
 th { text-align: left; background: #f4f4f4; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
 table.settings th { background: none; font-weight: normal; color: #444; }
+table.settings td { white-space: normal; }
 .result { font-size: 1.1em; }
 figure { margin: 1.5em 0; }
 figure img { max-width: 100%; height: auto; border: 1px solid #e4e4e4; }

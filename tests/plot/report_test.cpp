@@ -157,7 +157,7 @@ TEST(Report, UndampedGroundKeepsTheAmplificationReadable) {
   const double top = amplification_top(folder);
   const double peak = 1.0 / 0.45;  // 1/α
   EXPECT_GT(top, peak * 1.5);
-  EXPECT_LE(top, 10.0);
+  EXPECT_LE(top, 100.0);  // not the 1e16 of AB1/ABn
   EXPECT_NE(read_file(folder / "report.html").find("AB1/ABn rises above the frame"),
             std::string::npos);
 }
@@ -188,7 +188,7 @@ TEST(Report, KonnoOhmachiSmoothing) {
   const std::vector<double> constant(f.size(), 3.0);
   for (const double v : plot::konno_ohmachi(f, constant)) EXPECT_NEAR(v, 3.0, 1e-12);
   // One line spreads over ±π/b decades, to the window's first zero, and is largest where it
-  // was: at fc = f0·10^(π/40) it is (nearly) zero.
+  // was: from fc = f0·10^(π/40) on it is zero.
   std::vector<double> line(f.size(), 0.0);
   line[399] = 1.0;  // 10 Hz
   const std::vector<double> smoothed = plot::konno_ohmachi(f, line);
@@ -199,7 +199,7 @@ TEST(Report, KonnoOhmachiSmoothing) {
   EXPECT_NEAR(static_cast<double>(largest), 399.0, 2.0);
   const double zero_at = 10.0 * std::pow(10.0, std::numbers::pi / 40.0);
   const auto near_zero = static_cast<std::size_t>(std::lround(zero_at / 0.025)) - 1;
-  EXPECT_LT(smoothed[near_zero], 1e-3 * smoothed[399]);
+  EXPECT_EQ(smoothed[near_zero + 1], 0.0);
   EXPECT_GT(smoothed[near_zero - 40], 1e-3 * smoothed[399]);
 }
 
