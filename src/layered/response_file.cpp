@@ -15,25 +15,27 @@ void append_field(std::string& out, double value) {
 
 }  // namespace
 
-void write_layer_table(std::ostream& out, const common::LayerModel& layers, int n_layers) {
-  std::string text = " / No., H, rho, Vels, hh, Z[(i)-(i+1)],N.Period /\n";
-  for (int i = 0; i < n_layers; ++i) {
-    const double period = 4.0 * layers.thickness[i] / layers.velocity[i];
+void write_layer_table(std::ostream& out, std::span<const common::Layer> layers) {
+  std::string text = std::string(kLayerTableHeading) + '\n';
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const common::Layer& layer = layers[i];
+    const double period = 4.0 * layer.thickness / layer.velocity;
     double impedance_ratio = 1.0;
-    if (i + 1 < n_layers) {
-      impedance_ratio = (layers.density[i] * layers.velocity[i]) /
-                        (layers.density[i + 1] * layers.velocity[i + 1]);
+    if (i + 1 < layers.size()) {
+      impedance_ratio =
+          (layer.density * layer.velocity) / (layers[i + 1].density * layers[i + 1].velocity);
     }
-    common::append_i_field(text, i + 1, 3);
-    append_field(text, layers.thickness[i]);
-    append_field(text, layers.density[i]);
-    append_field(text, layers.velocity[i]);
-    append_field(text, layers.damping_ratio[i]);
+    common::append_i_field(text, static_cast<int>(i + 1), 3);
+    append_field(text, layer.thickness);
+    append_field(text, layer.density);
+    append_field(text, layer.velocity);
+    append_field(text, layer.damping_ratio);
     append_field(text, impedance_ratio);
     append_field(text, period);
     text += '\n';
   }
-  text += " Freq., Period, omg,         A1/An, AB1/ABn, AccB, AccS\n";
+  text += kResponseHeading;
+  text += '\n';
   out << text;
 }
 

@@ -5,12 +5,20 @@
 #include <span>
 #include <string>
 
+#include "common/format.h"
 #include "common/settings.h"
 #include "layered/layer_matrices.h"
 
 namespace layered {
 
-inline constexpr double kPi = 3.141592653589793;
+using common::kPi;
+
+/// The heading of the layer table that opens the response file, without its line end.
+inline constexpr const char* kLayerTableHeading =
+    " / No., H, rho, Vels, hh, Z[(i)-(i+1)],N.Period /";
+/// The heading of the response table that follows the layer table, without its line end.
+inline constexpr const char* kResponseHeading =
+    " Freq., Period, omg,         A1/An, AB1/ABn, AccB, AccS";
 
 /// The two amplification ratios of a response row.
 struct Amplification {
@@ -30,9 +38,9 @@ inline Amplification amplification(const Matrix2& r) {
           std::sqrt(h.real() * h.real() + h.imag() * h.imag())};
 }
 
-/// Writes the layer table of layers 1..`n_layers` (impedance ratio to the layer below, 1 for the
+/// Writes the layer table of `layers`, layer 1 first (impedance ratio to the layer below, 1 for the
 /// half-space, and natural period 4·H/Vels) and the heading of the response table. (OPT_MSG)
-void write_layer_table(std::ostream& out, const common::LayerModel& layers, int n_layers);
+void write_layer_table(std::ostream& out, std::span<const common::Layer> layers);
 
 /// Appends one response row: Freq. [Hz], Period [s], omega [rad/s], "A1/An", "AB1/ABn", the
 /// input amplitude `x` ("AccB") and the surface amplitude "A1/An"·x ("AccS").

@@ -2,16 +2,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "common/format.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -27,6 +26,7 @@
 #include "plot/true_frequency.h"
 #include "common/version.h"
 #include "run/input_data.h"
+#include "run/load_run.h"
 #include "spectral/record_filter.h"
 
 namespace plot {
@@ -34,14 +34,6 @@ namespace plot {
 namespace {
 
 constexpr const char* kReportName = "report.html";
-
-/// Takes whatever is written and keeps nothing: the input reader's echo and messages are the
-/// run's business, not the plots'.
-class DiscardBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 /// A problem that ends vem-yx-plot with `status`; `what()` is the console text.
 struct Refusal : std::runtime_error {
@@ -60,15 +52,13 @@ bool same_value(double file_value, double value) {
 }
 
 struct Run {
-  common::Settings settings;
-  common::LayerModel layers;
+  run::RunInput input;
   std::vector<double> record;
   std::vector<SpectrumRow> spectrum;
   ResponseFile response;
   std::string input_text;    ///< vem-yx.idt as it is now
   std::string current_echo;  ///< the echo a run of it would write
   std::string run_echo;      ///< vem-yx.odt, the echo of the run
-  std::vector<EchoValue> echo;
   std::filesystem::path record_path;  ///< empty without a record
 };
 
@@ -87,20 +77,20 @@ std::string whole_text(std::istream& in) {
   return text.str();
 }
 
-/// The input data file through the program's own reader, which gives its values, its echo and
-/// its record exactly as a run of vem-yx gets them.
+/// The input and its record as a run of vem-yx reads them, and the echo it would write.
 void read_input(const std::filesystem::path& dir, Run& run) {
-  std::istringstream input(run.input_text);
-  std::ostringstream echo;
-  DiscardBuffer discard_buffer;
-  std::ostream discard(&discard_buffer);
   try {
-    run::read_input_data(input, echo, discard, dir, run.settings, run.layers, run.record);
+    run::LoadedRun loaded = run::load_run(dir);
+    run.input = std::move(loaded.input);
+    run.record = std::move(loaded.record);
+    std::istringstream input(run.input_text);
+    std::ostringstream echo;
+    run::read_input_data(input, echo);
+    run.current_echo = echo.str();
   } catch (const common::Stop& stop) {
     refuse(std::string(common::kInputFileName) + " or its record cannot be read (vem-yx stops " +
            "there with stop code " + std::to_string(stop.code) + "):\n" + stop.what());
   }
-  run.current_echo = echo.str();
 }
 
 Run read_run(const std::filesystem::path& dir) {
@@ -108,10 +98,8 @@ Run read_run(const std::filesystem::path& dir) {
   std::ifstream input = open_run_file(dir, common::kInputFileName);
   run.input_text = whole_text(input);
   read_input(dir, run);
-  run.echo = echo_values(run.current_echo);
-  if (run.settings.ifrag > 0) {
-    const std::filesystem::path name(
-        echo_value(run.echo, "/file_frag/", "record file name").value_or(""));
+  if (run.input.settings.ifrag > 0) {
+    const std::filesystem::path name(run.input.record_file);
     run.record_path = name.is_absolute() ? name : dir / name;
   }
   std::ifstream echo = open_run_file(dir, common::kEchoFileName);
@@ -170,9 +158,9 @@ void check_fresh(const std::filesystem::path& dir, const Run& run) {
 
 /// Both run files must come from a run of this input: same N, frequencies and layers.
 void check_belong_together(const Run& run) {
-  const int n = run.settings.n_points;
+  const int n = static_cast<int>(run.record.size());
   const std::size_t m = static_cast<std::size_t>(n / 2 + 1);
-  const double df = 1.0 / (static_cast<double>(n) * run.settings.time_step);
+  const double df = common::row_frequency(1, n, run.input.settings.time_step);
   const std::string expected =
       " rows where vem-yx.idt and its record give N = " + std::to_string(n) + " points and so " +
       std::to_string(m);
@@ -187,17 +175,18 @@ void check_belong_together(const Run& run) {
     refuse("the run files start at another frequency than df = 1/(N·tint) = " +
            readable_number(df, 7) + " Hz" + kRunAgain);
 
-  const auto n_layers = static_cast<std::size_t>(run.settings.n_layers);
+  const std::vector<common::Layer>& layers = run.input.layers;
+  const std::size_t n_layers = layers.size();
   if (run.response.layers.size() != n_layers)
     refuse(std::string(common::kResponseFileName) + " has " +
            std::to_string(run.response.layers.size()) + " layers where vem-yx.idt has " +
            std::to_string(n_layers) + kRunAgain);
   for (std::size_t j = 0; j < n_layers; ++j) {
     const LayerRow& row = run.response.layers[j];
-    if (!same_value(row.thickness, run.layers.thickness[j]) ||
-        !same_value(row.density, run.layers.density[j]) ||
-        !same_value(row.velocity, run.layers.velocity[j]) ||
-        !same_value(row.damping_ratio, run.layers.damping_ratio[j]))
+    if (!same_value(row.thickness, layers[j].thickness) ||
+        !same_value(row.density, layers[j].density) ||
+        !same_value(row.velocity, layers[j].velocity) ||
+        !same_value(row.damping_ratio, layers[j].damping_ratio))
       refuse(std::string(common::kResponseFileName) + " shows layer " + std::to_string(j + 1) +
              " otherwise than vem-yx.idt" + kRunAgain);
   }
@@ -217,7 +206,9 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     const Run run = read_run(run_dir);
     check_fresh(run_dir, run);
     check_belong_together(run);
-    const common::Settings& settings = run.settings;
+    // As the run used them: the point count N is the record's.
+    common::Settings settings = run.input.settings;
+    settings.n_points = static_cast<int>(run.record.size());
     const int n = settings.n_points;
 
     const std::vector<ResponsePoint> response = response_points(run.response.rows, n,
@@ -259,13 +250,13 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
         fourier_plot(spectrum, smoothed, ifrag),
         amplification_plot(response, fundamental),
         input_surface_plot(response, ifrag),
-        profile_plot(run.layers, settings.n_layers),
+        profile_plot(run.input.layers),
     };
 
     RunIdentity identity;
     identity.title = input_title(run.input_text);
-    identity.record_file = echo_value(run.echo, "/file_frag/", "record file name").value_or("");
-    identity.frag = echo_value(run.echo, "/file_frag/", "frag name").value_or("");
+    identity.record_file = run.input.record_file;
+    identity.frag = run.input.frag.substr(0, run.input.frag.find_last_not_of(' ') + 1);
     std::error_code ignored;
     const std::filesystem::path absolute = std::filesystem::absolute(run_dir, ignored);
     identity.folder = absolute.lexically_normal().string();
@@ -276,14 +267,13 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     ReportContent content;
     content.identity = identity;
     content.settings = settings;
-    content.input_ndat =
-        std::atoi(echo_value(run.echo, "/dainf/", "ndat").value_or("0").c_str());
+    content.input_ndat = run.input.settings.n_points;
     content.filter_passes = passes;
     content.layers = run.response.layers;
     content.highest = highest;
     content.fundamental = fundamental;
     content.plots = plots;
-    content.site = site_descriptors(run.layers, settings.n_layers);
+    content.site = site_descriptors(run.input.layers);
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;

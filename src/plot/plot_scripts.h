@@ -44,8 +44,8 @@ PlotFiles amplification_plot(std::span<const ResponsePoint> points,
 /// log-log.
 PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag);
 
-/// Shear-wave velocity and damping ratio against depth as steps, layers 1..`n_layers` with the
+/// Shear-wave velocity and damping ratio against depth as steps, `layers` from layer 1, with the
 /// last one the half-space (`nlay`), drawn to a depth below its top and shaded.
-PlotFiles profile_plot(const common::LayerModel& layers, int n_layers);
+PlotFiles profile_plot(std::span<const common::Layer> layers);
 
 }  // namespace plot

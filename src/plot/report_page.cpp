@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "plot/true_frequency.h"
-
+#include "common/format.h"
 #include "plot/number_text.h"
+#include "plot/true_frequency.h"
 
 namespace plot {
 
@@ -75,7 +75,7 @@ std::string html_escaped(std::string_view text) {
 std::string report_page(const ReportContent& content) {
   const common::Settings& s = content.settings;
   const int n = s.n_points;
-  const double df = 1.0 / (static_cast<double>(n) * s.time_step);
+  const double df = common::row_frequency(1, n, s.time_step);
   const int m = n / 2 + 1;
 
   std::string page;

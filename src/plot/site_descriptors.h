@@ -1,6 +1,8 @@
 // Numbers engineers look for first in a profile.
 #pragma once
 
+#include <span>
+
 #include "common/settings.h"
 
 namespace plot {
@@ -16,7 +18,7 @@ struct SiteDescriptors {
   bool layers_reach_30m = false;  ///< the layers above the half-space are at least 30 m deep
 };
 
-/// From layers 1..`n_layers` of `layers`, the last the half-space (`nlay`).
-SiteDescriptors site_descriptors(const common::LayerModel& layers, int n_layers);
+/// From the ground `layers`, layer 1 first and the last the half-space.
+SiteDescriptors site_descriptors(std::span<const common::Layer> layers);
 
 }  // namespace plot

@@ -1,9 +1,11 @@
 #include "plot/true_frequency.h"
 
+#include "common/format.h"
+
 namespace plot {
 
 double index_frequency(int j, int n_points, double time_step) {
-  return static_cast<double>(j) / (static_cast<double>(n_points) * time_step);
+  return common::row_frequency(j, n_points, time_step);
 }
 
 std::vector<SpectrumPoint> spectrum_points(std::span<const SpectrumRow> rows, int n_points,

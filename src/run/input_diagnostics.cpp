@@ -442,10 +442,9 @@ std::string explain_record(std::string_view stop_lines, const InputWalk& walk,
 
 }  // namespace
 
-std::vector<std::string> input_warnings(std::string_view input_text,
-                                        const common::Settings& settings,
-                                        const common::LayerModel& layers,
+std::vector<std::string> input_warnings(std::string_view input_text, const RunInput& input,
                                         const std::filesystem::path& dir) {
+  const common::Settings& settings = input.settings;
   const InputWalk walk(input_text);
   std::vector<std::string> warnings = walk.warnings();
   const auto warn = [&](const std::string& text) { warnings.push_back("warning: " + text); };
@@ -460,20 +459,19 @@ std::vector<std::string> input_warnings(std::string_view input_text,
          number(settings.high_cut) +
          " Hz: the pass band is empty and every spectrum will be zero (the filter pass that "
          "always happens applies it); the order is band, lowcut, highcut.");
-  const int n = std::min(settings.n_layers, static_cast<int>(layers.velocity.size()));
-  for (int k = 1; k <= n; ++k) {
-    const auto j = static_cast<std::size_t>(k - 1);
+  for (int k = 1; k <= static_cast<int>(input.layers.size()); ++k) {
+    const common::Layer& layer_k = input.layers[static_cast<std::size_t>(k - 1)];
     const std::string layer = "layer " + std::to_string(k) + " of /lyinf/" + at_line(walk.layer_line(k));
-    const double hh = layers.damping_ratio[j];
+    const double hh = layer_k.damping_ratio;
     if (hh > kHighestDamping)
       warn("hh = " + number(hh) + " of " + layer + " is above " + number(kHighestDamping) +
            ": hh is a fraction of critical damping, so 5 % is 0.05, not 5.");
-    const double rho = layers.density[j];
+    const double rho = layer_k.density;
     if (rho >= kLightestUnitWeight && rho <= kHeaviestUnitWeight)
       warn("rho = " + number(rho) + " of " + layer +
            " looks like a unit weight in kN/m³: rho is the density, in t/m³ the unit weight "
            "over 9.81 (1.8 for 17.7 kN/m³).");
-    const double vel = layers.velocity[j];
+    const double vel = layer_k.velocity;
     if (std::isfinite(vel) && vel > 0.0 && vel < kLowestVelocity)
       warn("vel = sqrt(gmod/rho) = " + number(vel) + " of " + layer + " is below " +
            number(kLowestVelocity) +
@@ -485,10 +483,10 @@ std::vector<std::string> input_warnings(std::string_view input_text,
            " m/s (with thickl in m): gmod must be in kN/m² (a value in N/m² is 1000 times too "
            "large) and rho in t/m³.");
   }
-  if (settings.ifrag > 0 && !walk.record_name().empty()) {
-    const std::filesystem::path given(walk.record_name());
+  if (settings.ifrag > 0 && !input.record_file.empty()) {
+    const std::filesystem::path given(input.record_file);
     if (const auto text = read_whole(given.is_absolute() ? given : dir / given))
-      for (const std::string& w : record_warnings(*text, walk.frag(), walk.record_name()))
+      for (const std::string& w : record_warnings(*text, input.frag, input.record_file))
         warnings.push_back(w);
   }
   return warnings;
@@ -564,21 +562,14 @@ void write_diagnostics(const std::filesystem::path& dir, int stop_code,
   const std::string text = read_whole(dir / kInput).value_or("");
   std::vector<std::string> warnings;
   if (!text.empty()) {
-    common::Settings settings;
-    common::LayerModel layers;
-    std::vector<double> record;
     std::istringstream input(text);
     std::ostringstream ignored;
-    // The values only count once the reader has taken every section: the record's own
-    // refusals come after that.
-    bool complete = true;
     try {
-      read_input_data(input, ignored, ignored, dir, settings, layers, record);
-    } catch (const common::Stop& stop) {
-      complete = std::string_view(stop.what()).starts_with("**");
+      warnings = input_warnings(text, read_input_data(input, ignored), dir);
+    } catch (const common::Stop&) {
+      // Refused input has no values to judge; the layout of its text may explain the refusal.
+      warnings = InputWalk(text).warnings();
     }
-    // Until then only the layout of the text is known: its warnings may explain the refusal.
-    warnings = complete ? input_warnings(text, settings, layers, dir) : InputWalk(text).warnings();
   }
   for (const std::string& warning : warnings) diagnostics << "vem-yx: " << warning << '\n';
   if (stop_code == common::kStopBadInput || stop_code == common::kStopNoData) {

@@ -10,17 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/settings.h"
+#include "run/input_data.h"
 
 namespace run {
 
 /// Warnings about the input data file `input_text` (vem-yx.idt, whole) and, when it names one,
 /// its record file (found against `dir`), one line each naming the file, the line or value
-/// and the likely fix. `settings` and `layers` are the values the reader took from it. Empty
-/// when nothing looks wrong.
-std::vector<std::string> input_warnings(std::string_view input_text,
-                                        const common::Settings& settings,
-                                        const common::LayerModel& layers,
+/// and the likely fix. `input` holds the values the reader took from it. Empty when nothing
+/// looks wrong.
+std::vector<std::string> input_warnings(std::string_view input_text, const RunInput& input,
                                         const std::filesystem::path& dir);
 
 /// Warnings about the record: value lines after the frag that hold more than one number (only

@@ -163,19 +163,20 @@ TEST(Report, UndampedGroundKeepsTheAmplificationReadable) {
 }
 
 TEST(Report, SiteDescriptors) {
-  common::LayerModel layers;
-  layers.thickness = {10.0, 10.0, 0.0};
-  layers.velocity = {100.0, 200.0, 400.0};
-  layers.density = {1.8, 1.9, 2.0};
-  layers.damping_ratio = {0.05, 0.05, 0.02};
-  plot::SiteDescriptors shallow = plot::site_descriptors(layers, 3);
+  std::vector<common::Layer> layers(3);
+  const double velocity[] = {100.0, 200.0, 400.0};
+  for (std::size_t j = 0; j < 3; ++j) {
+    layers[j].thickness = j < 2 ? 10.0 : 0.0;
+    layers[j].velocity = velocity[j];
+  }
+  const plot::SiteDescriptors shallow = plot::site_descriptors(layers);
   EXPECT_DOUBLE_EQ(shallow.half_space_top, 20.0);
   EXPECT_DOUBLE_EQ(shallow.site_period, 4.0 * (0.1 + 0.05));
   EXPECT_NEAR(shallow.vs30, 30.0 / (0.1 + 0.05 + 10.0 / 400.0), 1e-12);
   EXPECT_FALSE(shallow.layers_reach_30m);
 
-  layers.thickness = {20.0, 20.0, 0.0};
-  const plot::SiteDescriptors deep = plot::site_descriptors(layers, 3);
+  layers[0].thickness = layers[1].thickness = 20.0;
+  const plot::SiteDescriptors deep = plot::site_descriptors(layers);
   EXPECT_NEAR(deep.vs30, 30.0 / (0.2 + 0.05), 1e-12);
   EXPECT_DOUBLE_EQ(deep.site_period, 4.0 * (0.2 + 0.1));
   EXPECT_TRUE(deep.layers_reach_30m);
