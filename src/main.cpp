@@ -9,8 +9,7 @@
 
 int main(int argc, char** argv) {
   try {
-    return run::main_program(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                             std::cerr);
+    return run::main_program(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cout << " / Internal error: " << error.what() << " /" << std::endl;
     return 1;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
+#include "common/version.h"
 #include "plot/gnuplot_runner.h"
 #include "plot/number_text.h"
 #include "plot/peaks.h"
@@ -24,7 +25,6 @@
 #include "plot/site_descriptors.h"
 #include "plot/smoothing.h"
 #include "plot/true_frequency.h"
-#include "common/version.h"
 #include "run/input_data.h"
 #include "run/load_run.h"
 #include "spectral/record_filter.h"
@@ -56,9 +56,9 @@ struct Run {
   std::vector<double> record;
   std::vector<SpectrumRow> spectrum;
   ResponseFile response;
-  std::string input_text;    ///< vem-yx.idt as it is now
-  std::string current_echo;  ///< the echo a run of it would write
-  std::string run_echo;      ///< vem-yx.odt, the echo of the run
+  std::string input_text;             ///< vem-yx.idt as it is now
+  std::string current_echo;           ///< the echo a run of it would write
+  std::string run_echo;               ///< vem-yx.odt, the echo of the run
   std::filesystem::path record_path;  ///< empty without a record
 };
 
@@ -151,8 +151,7 @@ void check_fresh(const std::filesystem::path& dir, const Run& run) {
     const auto changed = std::filesystem::last_write_time(input, error);
     if (!error && changed > written)
       refuse(input.filename().string() + " was changed (" + local_time(changed) +
-             ") after the run files were written (" + local_time(written) +
-             "); run vem-yx again");
+             ") after the run files were written (" + local_time(written) + "); run vem-yx again");
   }
 }
 
@@ -211,8 +210,8 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     settings.n_points = static_cast<int>(run.record.size());
     const int n = settings.n_points;
 
-    const std::vector<ResponsePoint> response = response_points(run.response.rows, n,
-                                                                settings.time_step);
+    const std::vector<ResponsePoint> response =
+        response_points(run.response.rows, n, settings.time_step);
     std::vector<double> frequency;
     std::vector<double> amplification;
     for (const ResponsePoint& p : response) {
@@ -222,8 +221,8 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     const std::optional<Peak> highest = highest_point(frequency, amplification);
     const std::optional<Peak> fundamental = first_peak(frequency, amplification);
 
-    const std::vector<SpectrumPoint> spectrum = spectrum_points(run.spectrum, n,
-                                                                settings.time_step);
+    const std::vector<SpectrumPoint> spectrum =
+        spectrum_points(run.spectrum, n, settings.time_step);
     std::vector<double> spectrum_frequency;
     std::vector<double> fourier_amplitude;
     for (const SpectrumPoint& p : spectrum) {
@@ -235,8 +234,8 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     // The record whose spectra the run wrote: filtered when ifinp asks, then once more always.
     const int passes = settings.ifinp > 0 ? 2 : 1;
     std::vector<double> analysed = run.record;
-    const spectral::FilterSettings filter{settings.time_step, settings.bandwidth,
-                                          settings.low_cut, settings.high_cut};
+    const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
+                                          settings.high_cut};
     try {
       for (int pass = 0; pass < passes; ++pass) spectral::filter_record(analysed, filter);
     } catch (const common::Stop& stop) {

@@ -129,14 +129,14 @@ PlotFiles record_plot(std::span<const double> as_read, std::span<const double> a
               data_number(time_step) + "\n";
   if (has_record) {
     for (std::size_t i = 0; i < n; ++i)
-      plot.data += data_number(static_cast<double>(i) * time_step) + " " +
-                   data_number(as_read[i]) + " " + data_number(as_analysed[i]) + "\n";
+      plot.data += data_number(static_cast<double>(i) * time_step) + " " + data_number(as_read[i]) +
+                   " " + data_number(as_analysed[i]) + "\n";
   } else {
     plot.data += "# " + no_record_words(ifrag) + ": vem-yx analysed a unit input spectrum.\n";
   }
   const double duration = n > 1 ? static_cast<double>(n - 1) * time_step : time_step;
-  const std::string passes = filter_passes == 1 ? "one pass" : std::to_string(filter_passes) +
-                                                                   " passes";
+  const std::string passes =
+      filter_passes == 1 ? "one pass" : std::to_string(filter_passes) + " passes";
 
   std::string& s = plot.script;
   plot.height = two_panels ? 760 : 540;
@@ -161,15 +161,14 @@ PlotFiles record_plot(std::span<const double> as_read, std::span<const double> a
     p += "set title " + quoted(title) + "\n";
     p += "set label 1 \"\" at " + data_number(t) + ", " + data_number(values[peak]) +
          " point pt 6 ps 1.6 lw 2 lc rgb \"#d1495b\" front\n";
-    p += "set label 2 \"peak " + readable_number(values[peak]) + " at t = " +
-         readable_number(t) + " s\" at graph 0.01, graph 0.93 left tc rgb \"#d1495b\" front\n";
-    p += "plot \"record.dat\" using 1:" + std::to_string(column) +
-         " with lines ls 1 lw 1 notitle\n";
+    p += "set label 2 \"peak " + readable_number(values[peak]) + " at t = " + readable_number(t) +
+         " s\" at graph 0.01, graph 0.93 left tc rgb \"#d1495b\" front\n";
+    p +=
+        "plot \"record.dat\" using 1:" + std::to_string(column) + " with lines ls 1 lw 1 notitle\n";
     return p;
   };
-  const std::string read_title =
-      "Record as read: " + std::to_string(n) + " points at tint = " + readable_number(time_step) +
-      " s";
+  const std::string read_title = "Record as read: " + std::to_string(n) +
+                                 " points at tint = " + readable_number(time_step) + " s";
   if (two_panels) {
     s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
     s += "unset xlabel\n";
@@ -200,8 +199,9 @@ PlotFiles fourier_plot(std::span<const SpectrumPoint> points, std::span<const do
   plot.caption =
       "Fourier amplitude F.Amp. of the record as analysed (Acci-yx.frd) at its true frequencies "
       "j·df, and its Konno–Ohmachi smoothing (b = 40), log-log.";
-  plot.data = "# f = j*df [Hz], F.Amp. [unit of the record x s] (Acci-yx.frd row j + 1), "
-              "Konno-Ohmachi smoothed F.Amp. (b = 40)\n";
+  plot.data =
+      "# f = j*df [Hz], F.Amp. [unit of the record x s] (Acci-yx.frd row j + 1), "
+      "Konno-Ohmachi smoothed F.Amp. (b = 40)\n";
   std::vector<SpectrumPoint> shown;  // log axes: 0 Hz left out
   std::vector<SpectrumPoint> smooth_shown;
   for (std::size_t j = 0; j < points.size(); ++j) {
@@ -209,8 +209,8 @@ PlotFiles fourier_plot(std::span<const SpectrumPoint> points, std::span<const do
     const double sm = j < smoothed.size() ? smoothed[j] : 0.0;
     shown.push_back(points[j]);
     smooth_shown.push_back({points[j].frequency, sm});
-    plot.data += data_number(points[j].frequency) + " " +
-                 data_number(points[j].fourier_amplitude) + " " + data_number(sm) + "\n";
+    plot.data += data_number(points[j].frequency) + " " + data_number(points[j].fourier_amplitude) +
+                 " " + data_number(sm) + "\n";
   }
 
   std::string& s = plot.script;
@@ -249,16 +249,16 @@ PlotFiles amplification_plot(std::span<const ResponsePoint> points,
                              const std::optional<Peak>& fundamental) {
   PlotFiles plot;
   plot.name = "amplification";
-  plot.data = "# f [Hz], A1/An, AB1/ABn (Ampo-yx.frd, computed at the frequency of the row "
-              "label)\n";
+  plot.data =
+      "# f [Hz], A1/An, AB1/ABn (Ampo-yx.frd, computed at the frequency of the row "
+      "label)\n";
   for (const ResponsePoint& p : points)
     plot.data += data_number(p.frequency) + " " + data_number(p.amplification) + " " +
                  data_number(p.sum_amplification) + "\n";
 
   // The scale is that of A1/An: AB1/ABn, the ratio to the motion inside the profile, grows
   // without bound where the top of the half-space is a node, and would squash A1/An.
-  const auto [a_low, a_high] =
-      positive_extent(points, {&ResponsePoint::amplification});
+  const auto [a_low, a_high] = positive_extent(points, {&ResponsePoint::amplification});
   const auto [ab_low, ab_high] = positive_extent(points, {&ResponsePoint::sum_amplification});
   std::string& s = plot.script;
   s = preamble(plot.name, "The amplification of the ground against frequency.");
@@ -301,8 +301,7 @@ PlotFiles amplification_plot(std::span<const ResponsePoint> points,
   }
   s += "plot \"amplification.dat\" using 1:" + positive(2) +
        " with lines ls 1 title \"A1/An\", \\\n";
-  s += "     \"amplification.dat\" using 1:" + positive(3) +
-       " with lines ls 2 title \"AB1/ABn\"\n";
+  s += "     \"amplification.dat\" using 1:" + positive(3) + " with lines ls 2 title \"AB1/ABn\"\n";
   return plot;
 }
 
@@ -313,8 +312,9 @@ PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag) {
       "Input amplitude AccB and surface amplitude A1/An · AccB, both at the same true "
       "frequency";
   plot.caption += ifrag > 0 ? ", log-log." : ", log-log; without a record AccB is 1.";
-  plot.data = "# f = j*df [Hz], AccB of index j (Ampo-yx.frd row j + 1), A1/An at f (row j), "
-              "surface amplitude A1/An * AccB\n";
+  plot.data =
+      "# f = j*df [Hz], AccB of index j (Ampo-yx.frd row j + 1), A1/An at f (row j), "
+      "surface amplitude A1/An * AccB\n";
   for (const ResponsePoint& p : points)
     plot.data += data_number(p.frequency) + " " + data_number(p.input_amplitude) + " " +
                  data_number(p.amplification) + " " + data_number(p.surface_amplitude) + "\n";
@@ -333,8 +333,8 @@ PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag) {
   } else {
     s += range('x', points.front().frequency, points.back().frequency);
   }
-  const auto [smallest, largest] = positive_extent(
-      points, {&ResponsePoint::input_amplitude, &ResponsePoint::surface_amplitude});
+  const auto [smallest, largest] =
+      positive_extent(points, {&ResponsePoint::input_amplitude, &ResponsePoint::surface_amplitude});
   if (largest > 0.0) {
     s += "set key bottom center\n";
     s += amplitude_range(smallest, largest);

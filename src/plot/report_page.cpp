@@ -62,11 +62,20 @@ std::string html_escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -88,14 +97,13 @@ std::string report_page(const ReportContent& content) {
   page += setting_row("Title (first line of vem-yx.idt)",
                       id.title.empty() ? "none" : "<b>" + html_escaped(id.title) + "</b>");
   page += setting_row(
-      "Record", s.ifrag > 0 ? code(html_escaped(id.record_file)) + ", frag " +
-                                  code(html_escaped(id.frag))
-                            : "none: a unit input spectrum (ifrag = " + std::to_string(s.ifrag) +
-                                  ")");
+      "Record", s.ifrag > 0
+                    ? code(html_escaped(id.record_file)) + ", frag " + code(html_escaped(id.frag))
+                    : "none: a unit input spectrum (ifrag = " + std::to_string(s.ifrag) + ")");
   page += setting_row("Run directory", code(html_escaped(id.folder)));
   page += setting_row("Run files written", html_escaped(id.run_time));
-  page += setting_row("Report made", html_escaped(id.report_time) + " by vem-yx-plot " +
-                                         html_escaped(id.version));
+  page += setting_row("Report made",
+                      html_escaped(id.report_time) + " by vem-yx-plot " + html_escaped(id.version));
   page += "</table>\n";
   page +=
       "<p class=\"note\">From vem-yx.idt, vem-yx.odt, Acci-yx.frd and Ampo-yx.frd of this run. "
@@ -114,19 +122,18 @@ std::string report_page(const ReportContent& content) {
                                 ", A1/An = " + readable_number(content.fundamental->value)
                           : "none within the frequencies of the run");
   const SiteDescriptors& site = content.site;
-  page += setting_row(
-      "Site period 4·Σ(H/V<sub>s</sub>) of the layers above the half-space",
-      site.site_period > 0.0 ? readable_number(site.site_period) + " s (" +
-                                   readable_number(1.0 / site.site_period) + " Hz), over " +
-                                   readable_number(site.half_space_top) + " m"
-                             : "none (no layer above the half-space)");
+  page += setting_row("Site period 4·Σ(H/V<sub>s</sub>) of the layers above the half-space",
+                      site.site_period > 0.0
+                          ? readable_number(site.site_period) + " s (" +
+                                readable_number(1.0 / site.site_period) + " Hz), over " +
+                                readable_number(site.half_space_top) + " m"
+                          : "none (no layer above the half-space)");
   page += setting_row(
       "V<sub>s30</sub>, 30 m over the travel time through the top 30 m",
       readable_number(site.vs30) + " m/s" +
-          (site.layers_reach_30m
-               ? std::string()
-               : " (the layers end at " + readable_number(site.half_space_top) +
-                     " m: the half-space fills the rest of the 30 m)"));
+          (site.layers_reach_30m ? std::string()
+                                 : " (the layers end at " + readable_number(site.half_space_top) +
+                                       " m: the half-space fills the rest of the 30 m)"));
   page += "</table>\n";
 
   const double nyquist = 0.5 / s.time_step;
@@ -152,22 +159,23 @@ std::string report_page(const ReportContent& content) {
   page += setting_row(
       "High cut " + code("highcut"),
       readable_number(s.high_cut, 6) + " Hz" +
-          (s.high_cut > nyquist ? " (above the Nyquist frequency " +
-                                      readable_number(nyquist, 6) + " Hz: no cut at the top)"
+          (s.high_cut > nyquist ? " (above the Nyquist frequency " + readable_number(nyquist, 6) +
+                                      " Hz: no cut at the top)"
                                 : ""));
   if (!(s.low_cut < s.high_cut))
-    page += setting_row("Pass band", "<b>empty: the low cut is not below the high cut, so every "
-                                     "spectrum of the record is zero</b>");
+    page += setting_row("Pass band",
+                        "<b>empty: the low cut is not below the high cut, so every "
+                        "spectrum of the record is zero</b>");
   page += setting_row(
       "Filter passes behind the spectra",
       std::to_string(passes) +
-          (s.ifinp > 0 ? ": the record is filtered (" + code("ifinp") + " = " +
-                             std::to_string(s.ifinp) +
-                             " &gt; 0), and the copy whose spectra are written passes the "
-                             "filter once more, as it always does"
-                       : ": " + code("ifinp") + " = " + std::to_string(s.ifinp) +
-                             " asks for no filtering, but the copy whose spectra are written "
-                             "always passes the filter (band-pass and spectral smoothing) once"));
+          (s.ifinp > 0
+               ? ": the record is filtered (" + code("ifinp") + " = " + std::to_string(s.ifinp) +
+                     " &gt; 0), and the copy whose spectra are written passes the "
+                     "filter once more, as it always does"
+               : ": " + code("ifinp") + " = " + std::to_string(s.ifinp) +
+                     " asks for no filtering, but the copy whose spectra are written "
+                     "always passes the filter (band-pass and spectral smoothing) once"));
   page += setting_row(
       "Input motion",
       s.ifrag > 0 ? "the record as analysed (ifrag = " + std::to_string(s.ifrag) + ")"

@@ -96,15 +96,15 @@ std::vector<EchoValue> echo_values(std::string_view echo) {
       continue;
     }
     if (section == "/file_frag/") {
-      values.push_back({section, index == 2 ? "record file name" : "frag name",
-                        std::string(trim(line))});
+      values.push_back(
+          {section, index == 2 ? "record file name" : "frag name", std::string(trim(line))});
       continue;
     }
     std::vector<std::string> fields = real_fields(line, 0);
     if (header.size() == 1) fields = {std::string(trim(line))};
     for (std::size_t f = 0; f < fields.size(); ++f)
-      values.push_back({section, f < header.size() ? header[f] : "value " + std::to_string(f + 1),
-                        fields[f]});
+      values.push_back(
+          {section, f < header.size() ? header[f] : "value " + std::to_string(f + 1), fields[f]});
   }
   return values;
 }

@@ -12,8 +12,8 @@ std::vector<SpectrumPoint> spectrum_points(std::span<const SpectrumRow> rows, in
                                            double time_step) {
   std::vector<SpectrumPoint> points;
   for (std::size_t k = 0; k < rows.size(); ++k)
-    points.push_back({index_frequency(static_cast<int>(k), n_points, time_step),
-                      rows[k].fourier_amplitude});
+    points.push_back(
+        {index_frequency(static_cast<int>(k), n_points, time_step), rows[k].fourier_amplitude});
   return points;
 }
 

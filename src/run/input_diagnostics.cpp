@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
-#include <initializer_list>
+#include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -24,10 +24,10 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr const char* kInput = "vem-yx.idt";
 
 // Bounds of the warnings, chosen so that real inputs do not meet them.
-constexpr double kHighestDamping = 0.3;        // hh: a fraction; 5 for 5 % is the mistake
-constexpr double kLowestVelocity = 30.0;       // m/s: the softest peat
-constexpr double kHighestVelocity = 5000.0;    // m/s: beyond hard rock
-constexpr double kLongestTimeStep = 1.0;       // s: records are sampled at 50..1000 per second
+constexpr double kHighestDamping = 0.3;      // hh: a fraction; 5 for 5 % is the mistake
+constexpr double kLowestVelocity = 30.0;     // m/s: the softest peat
+constexpr double kHighestVelocity = 5000.0;  // m/s: beyond hard rock
+constexpr double kLongestTimeStep = 1.0;     // s: records are sampled at 50..1000 per second
 // rho: soils and rocks weigh 10..30 kN/m³, while their densities are 1..3.5 t/m³ (and
 // 1000..3500 kg/m³ in units that are consistent as well).
 constexpr double kLightestUnitWeight = 9.0;
@@ -90,7 +90,9 @@ std::string number(double value) {
   return text.str();
 }
 
-std::string line_ref(std::size_t index) { return kInput + std::string(" line ") + std::to_string(index + 1); }
+std::string line_ref(std::size_t index) {
+  return kInput + std::string(" line ") + std::to_string(index + 1);
+}
 
 enum class Kind { kInteger, kReal };
 
@@ -108,13 +110,13 @@ constexpr Section kSections[] = {{"/const/", "/const/"}, {"/dainf/", "/dainf/"},
 /// One free-format group as the reader reads it from the text.
 struct Group {
   bool complete = false;
-  std::size_t bad_line = kNone;   // the line of an item that is not a value of its kind
-  std::size_t bad_value = 0;      // which value of the group it was meant for
+  std::size_t bad_line = kNone;  // the line of an item that is not a value of its kind
+  std::size_t bad_value = 0;     // which value of the group it was meant for
   std::string bad_item;
-  std::size_t last_line = kNone;  // the line that completes the group
+  std::size_t last_line = kNone;        // the line that completes the group
   std::vector<std::string> last_items;  // all items of that line
   std::size_t used_on_last_line = 0;
-  std::vector<double> values;     // as read; NaN for an empty item
+  std::vector<double> values;  // as read; NaN for an empty item
 };
 
 /// Walks the input data file in the reader's order, keeping where each value came from, and
@@ -178,16 +180,15 @@ class InputWalk {
           ": after ifrag come a header line, the record file name in columns 16–45, a header "
           "line and the frag name in columns 16–20";
       if (next + 1 >= lines_.size()) {
-        failure_ = std::string(kInput) + " ends inside /file_frag/ before the record file name" +
-                   layout;
+        failure_ =
+            std::string(kInput) + " ends inside /file_frag/ before the record file name" + layout;
         return;
       }
       name_line_ = next + 1;
       record_name_ = trimmed(common::columns(lines_[name_line_], 16, 30));
       next += 2;
       if (next + 1 >= lines_.size()) {
-        failure_ =
-            std::string(kInput) + " ends inside /file_frag/ before the frag name" + layout;
+        failure_ = std::string(kInput) + " ends inside /file_frag/ before the frag name" + layout;
         return;
       }
       frag_line_ = next + 1;
@@ -195,8 +196,7 @@ class InputWalk {
       next += 2;
     }
     const Section& layers = kSections[6];
-    if (!find(layers, next) || !header(layers, next) || !group(layers, next, {"nlay"}, {I}))
-      return;
+    if (!find(layers, next) || !header(layers, next) || !group(layers, next, {"nlay"}, {I})) return;
     const int nlay = static_cast<int>(last_.values[0]);
     if (nlay > 20) return;  // refused by the reader with its own message
     if (!header(layers, next)) return;
@@ -221,10 +221,10 @@ class InputWalk {
     if (items.size() < 5 || !common::parse_integer(items[0], k) || k < 1 || k > 20) return;
     for (std::size_t i = 1; i < 5; ++i)
       if (!is_number(items[i])) return;
-    warnings_.push_back("warning: " + line_ref(next) + " (/lyinf/) looks like a layer line (layer " +
-                        std::to_string(k) + "), but nlay = " + std::to_string(nlay) +
-                        " reads only the " + std::to_string(nlay) +
-                        " lines before it: raise nlay if it is a layer of the ground.");
+    warnings_.push_back(
+        "warning: " + line_ref(next) + " (/lyinf/) looks like a layer line (layer " +
+        std::to_string(k) + "), but nlay = " + std::to_string(nlay) + " reads only the " +
+        std::to_string(nlay) + " lines before it: raise nlay if it is a layer of the ground.");
   }
 
   bool find(const Section& s, std::size_t& next) {
@@ -288,8 +288,8 @@ class InputWalk {
       return false;
     }
     if (!last_.complete) {
-      failure_ = std::string(kInput) + " ends inside " + s.name + " before " + shown_as +
-                 " are all given";
+      failure_ =
+          std::string(kInput) + " ends inside " + s.name + " before " + shown_as + " are all given";
       return false;
     }
     check_extra_items(last_, s, shown_as);
@@ -310,8 +310,8 @@ class InputWalk {
         int i = 0;
         double d = std::nan("");
         if (!item.empty()) {
-          const bool ok = kind == Kind::kInteger ? common::parse_integer(item, i)
-                                                 : common::parse_real(item, d);
+          const bool ok =
+              kind == Kind::kInteger ? common::parse_integer(item, i) : common::parse_real(item, d);
           if (!ok) {
             g.bad_line = index;
             g.bad_value = g.values.size();
@@ -345,13 +345,13 @@ class InputWalk {
     std::string read;
     for (std::size_t i = 0; i < g.used_on_last_line; ++i)
       read += (i ? " " : "") + (g.last_items[i].empty() ? std::string("(empty)") : g.last_items[i]);
-    warnings_.push_back(
-        "warning: " + line_ref(g.last_line) + " (" + s.name + ") holds " +
-        std::to_string(g.last_items.size()) + " items, but " + shown_as +
-        " end after the first " + std::to_string(g.used_on_last_line) +
-        " of them (" + read + ") and the rest of the line is ignored. " +
-        (decimal_comma ? "Decimal commas? Write decimal points (0.4, not 0,4)."
-                       : "A value too many, or a column that does not belong there?"));
+    warnings_.push_back("warning: " + line_ref(g.last_line) + " (" + s.name + ") holds " +
+                        std::to_string(g.last_items.size()) + " items, but " + shown_as +
+                        " end after the first " + std::to_string(g.used_on_last_line) +
+                        " of them (" + read + ") and the rest of the line is ignored. " +
+                        (decimal_comma
+                             ? "Decimal commas? Write decimal points (0.4, not 0,4)."
+                             : "A value too many, or a column that does not belong there?"));
   }
 
   std::vector<std::string> lines_;
@@ -412,8 +412,8 @@ std::string explain_record(std::string_view stop_lines, const InputWalk& walk,
   const std::filesystem::path path = given.is_absolute() ? given : dir / given;
   if (stop_lines.starts_with("** Record file cannot be opened")) {
     if (walk.record_name().empty())
-      return "The name read is blank: " + named + "; " + line_ref(walk.name_line()) +
-             " holds \"" + walk.line(walk.name_line()) + "\", so the name must start in column 16.";
+      return "The name read is blank: " + named + "; " + line_ref(walk.name_line()) + " holds \"" +
+             walk.line(walk.name_line()) + "\", so the name must start in column 16.";
     return "Looked for " + path.string() + " (" + named + "): no readable plain file there.";
   }
   if (stop_lines.starts_with("** Record is too long")) return "";
@@ -424,7 +424,8 @@ std::string explain_record(std::string_view stop_lines, const InputWalk& walk,
   const RecordText record = record_after_frag(*text, walk.frag());
   if (!record.found)
     return "Record file " + walk.record_name() + " has no line with \"" + frag +
-           "\" in columns 1–5 (" + named + "); the frag is matched exactly, blanks and case "
+           "\" in columns 1–5 (" + named +
+           "); the frag is matched exactly, blanks and case "
            "included.";
   for (std::size_t i = 0; i < record.lines.size(); ++i) {
     const std::vector<std::string> items = items_of(record.lines[i]);
@@ -455,13 +456,14 @@ std::vector<std::string> input_warnings(std::string_view input_text, const RunIn
          " s: the time step of the record in seconds? (0.01 for 100 values a second)");
   if (!(settings.low_cut < settings.high_cut))
     warn("lowcut = " + number(settings.low_cut) + " Hz of /flinf/" +
-         at_line(walk.values_line("/flinf/")) + " is not below highcut = " +
-         number(settings.high_cut) +
+         at_line(walk.values_line("/flinf/")) +
+         " is not below highcut = " + number(settings.high_cut) +
          " Hz: the pass band is empty and every spectrum will be zero (the filter pass that "
          "always happens applies it); the order is band, lowcut, highcut.");
   for (int k = 1; k <= static_cast<int>(input.layers.size()); ++k) {
     const common::Layer& layer_k = input.layers[static_cast<std::size_t>(k - 1)];
-    const std::string layer = "layer " + std::to_string(k) + " of /lyinf/" + at_line(walk.layer_line(k));
+    const std::string layer =
+        "layer " + std::to_string(k) + " of /lyinf/" + at_line(walk.layer_line(k));
     const double hh = layer_k.damping_ratio;
     if (hh > kHighestDamping)
       warn("hh = " + number(hh) + " of " + layer + " is above " + number(kHighestDamping) +
@@ -548,7 +550,8 @@ std::string explain_refusal(std::string_view stop_lines, std::string_view input_
            walk.line(line) + "\".";
   }
   for (const char* section : {"/dainf/", "/tcinf/", "/lyinf/"})
-    if (lines.find(std::string(" of ") + (std::string_view(section) == "/lyinf/" ? "/layinf/" : section)) !=
+    if (lines.find(std::string(" of ") +
+                   (std::string_view(section) == "/lyinf/" ? "/layinf/" : section)) !=
         std::string::npos) {
       const std::size_t line = walk.values_line(section);
       if (line != kNone)
@@ -557,8 +560,8 @@ std::string explain_refusal(std::string_view stop_lines, std::string_view input_
   return "";
 }
 
-void write_diagnostics(const std::filesystem::path& dir, int stop_code,
-                       std::string_view stop_lines, std::ostream& diagnostics) {
+void write_diagnostics(const std::filesystem::path& dir, int stop_code, std::string_view stop_lines,
+                       std::ostream& diagnostics) {
   const std::string text = read_whole(dir / kInput).value_or("");
   std::vector<std::string> warnings;
   if (!text.empty()) {

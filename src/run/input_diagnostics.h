@@ -36,7 +36,7 @@ std::string explain_refusal(std::string_view stop_lines, std::string_view input_
 /// Writes to `diagnostics`, after a run in `dir` that ended with `stop_code` and the console
 /// lines `stop_lines`: the warnings about its input, then after a refusal of the input or the
 /// record the line that explains it. Reads vem-yx.idt and the record again; writes nothing else.
-void write_diagnostics(const std::filesystem::path& dir, int stop_code,
-                       std::string_view stop_lines, std::ostream& diagnostics);
+void write_diagnostics(const std::filesystem::path& dir, int stop_code, std::string_view stop_lines,
+                       std::ostream& diagnostics);
 
 }  // namespace run

@@ -48,7 +48,9 @@ TEST(CommandLine, TellsAndRefusesWithoutTouchingFiles) {
     EXPECT_EQ(run::main_program(c.args, out, err), c.status) << c.args.front();
     EXPECT_TRUE(out.str().starts_with(c.out_starts)) << out.str();
     EXPECT_TRUE(err.str().starts_with(c.err_starts)) << err.str();
-    if (c.status == 64) EXPECT_TRUE(out.str().empty());
+    if (c.status == 64) {
+      EXPECT_TRUE(out.str().empty());
+    }
   }
   EXPECT_TRUE(files_in(dir.path()).empty());
 }
@@ -70,8 +72,8 @@ TEST(CommandLine, RunsInTheDirectoryNamed) {
 TEST(CommandLine, HelpInAnEmptyFolderWritesNothing) {
   ScopedTempDir dir;
   ScopedTempDir out;
-  const std::string command = "cd '" + dir.path().string() + "' && '" VEMYX_BINARY
-                              "' --help > '" + (out.path() / "help.txt").string() + "'";
+  const std::string command = "cd '" + dir.path().string() + "' && '" VEMYX_BINARY "' --help > '" +
+                              (out.path() / "help.txt").string() + "'";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);

@@ -49,8 +49,8 @@ Outcome run_changed(const std::function<void(const fs::path&)>& change, bool dia
   Outcome outcome;
   std::ostringstream console;
   std::ostringstream err;
-  outcome.status = diagnostics ? run::execute(dir.path(), console, err)
-                               : run::execute(dir.path(), console);
+  outcome.status =
+      diagnostics ? run::execute(dir.path(), console, err) : run::execute(dir.path(), console);
   outcome.console = console.str();
   outcome.diagnostics = err.str();
   for (const char* name : kRunFiles) outcome.files.push_back(read_file(dir.path() / name));
@@ -120,8 +120,7 @@ TEST(InputDiagnostics, EachMistakeIsNamedAndTheRunIsUnchanged) {
       {"key in capitals", change_input("/flinf/", "/FLINF/"),
        "vem-yx: vem-yx.idt has no line with /flinf/ in columns 1–7; section keys are lower case "
        "and start in column 1: vem-yx.idt line 14 holds \"/FLINF/\".\n"},
-      {"key indented", change_input("/const/", " /const/"),
-       "vem-yx.idt line 2 holds \" /const/\""},
+      {"key indented", change_input("/const/", " /const/"), "vem-yx.idt line 2 holds \" /const/\""},
       {"layer key with an a", change_input("/lyinf/", "/layinf/"),
        "(the key is /lyinf/, without an a)"},
       {"wrong record file name", change_input("synthetic.acc", "synthetic.ac"),
@@ -133,11 +132,11 @@ TEST(InputDiagnostics, EachMistakeIsNamedAndTheRunIsUnchanged) {
          return replaced(r, "    -0.11149\n", "    -0.11l49\n");
        }),
        "vem-yx: Record file synthetic.acc line 5: \"-0.11l49\" is not a number"},
-      {"file name outside columns 16–45", change_input("               synthetic.acc",
-                                                        "          synthetic.acc"),
+      {"file name outside columns 16–45",
+       change_input("               synthetic.acc", "          synthetic.acc"),
        "vem-yx: Looked for"},  // columns 16.. read "ic.acc": a wrong name, not a blank one
-      {"file name far right", change_input("               synthetic.acc",
-                                           std::string(46, ' ') + "synthetic.acc"),
+      {"file name far right",
+       change_input("               synthetic.acc", std::string(46, ' ') + "synthetic.acc"),
        "vem-yx: The name read is blank: the record file name is columns 16–45 of vem-yx.idt "
        "line 23"},
       {"bad value in a section", change_input("  0.01  0.0", "  0.01s  0.0"),
@@ -170,7 +169,8 @@ TEST(InputDiagnostics, NoFalseAlarmsOnSoundInputs) {
   for (const auto& [source, warnings] : dirs) {
     ScopedTempDir dir;
     for (const auto& entry : fs::directory_iterator(source))
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+      if (entry.is_regular_file())
+        fs::copy_file(entry.path(), dir.path() / entry.path().filename());
     std::ostringstream console;
     std::ostringstream err;
     run::execute(dir.path(), console, err);
