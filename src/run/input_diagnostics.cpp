@@ -530,7 +530,8 @@ std::string explain_refusal(std::string_view stop_lines, std::string_view input_
   if (input_text.empty()) {
     std::error_code error;
     if (!std::filesystem::exists(dir / kInput, error))
-      return std::string("There is no ") + kInput + " in " + dir.string() +
+      return std::string("There is no ") + kInput + " in " +
+             (dir == "." ? std::string("this folder") : dir.string()) +
              ": vem-yx reads its input from that file in the run directory.";
     return std::string(kInput) + " is empty.";
   }

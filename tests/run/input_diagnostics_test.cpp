@@ -189,3 +189,28 @@ TEST(InputDiagnostics, MissingInputFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example cut after each of its lines: every refusal gets its second line.
+TEST(InputDiagnostics, EveryRefusalOfACutInputIsExplained) {
+  const std::string whole = read_file(example_dir() / "vem-yx.idt");
+  std::size_t end = 0;
+  int cuts = 0;
+  while ((end = whole.find('\n', end)) != std::string::npos) {
+    ++end;
+    ScopedTempDir dir;
+    write_file(dir.path() / "vem-yx.idt", whole.substr(0, end));
+    fs::copy_file(example_dir() / "synthetic.acc", dir.path() / "synthetic.acc");
+    std::ostringstream console;
+    std::ostringstream err;
+    const int status = run::execute(dir.path(), console, err);
+    if (status == 0) continue;
+    ++cuts;
+    EXPECT_NE(err.str().find("vem-yx: vem-yx.idt "), std::string::npos)
+        << "cut after " << end << " characters: " << console.str() << err.str();
+  }
+  EXPECT_GT(cuts, 20);
+}
+
+}  // namespace
