@@ -149,7 +149,9 @@ void check_fresh(const std::filesystem::path& dir, const Run& run) {
   if (!run.record_path.empty()) inputs.push_back(run.record_path);
   for (const std::filesystem::path& input : inputs) {
     const auto changed = std::filesystem::last_write_time(input, error);
-    if (!error && changed > written)
+    // A copy of a whole run folder may write the input a moment after the run files; an
+    // edit comes later than that.
+    if (!error && changed > written + std::chrono::seconds(2))
       refuse(input.filename().string() + " was changed (" + local_time(changed) +
              ") after the run files were written (" + local_time(written) + "); run vem-yx again");
   }
