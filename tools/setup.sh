@@ -7,7 +7,7 @@
 set -euo pipefail
 example_packages=(cmake g++ make gnuplot-nox)
 development_packages=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils clang-14
-  libclang-rt-14-dev)
+  libclang-rt-14-dev clang-format)
 extra_packages=()
 only_example=no
 for option in "$@"; do

@@ -39,10 +39,11 @@ bool resolved(double ratio) { return ratio >= 1e-150 && ratio <= DBL_MAX; }
 
 bool is_finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
-// |z|, quickly where the squares neither overflow nor underflow.
+// |z|, quickly where the squares neither overflow nor underflow: below 1e-150 the squares reach
+// the subnormal range and lose digits, so the library's scaled modulus takes over there.
 double modulus(Complex z) {
   const double r = std::sqrt(z.real() * z.real() + z.imag() * z.imag());
-  return r > 0 && r <= 1e150 ? r : std::abs(z);
+  return r >= 1e-150 && r <= 1e150 ? r : std::abs(z);
 }
 
 // amplification(invert(q)) with the divisions inline.

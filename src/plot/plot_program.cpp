@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -21,7 +22,6 @@
 #include "plot/plot_scripts.h"
 #include "plot/report_page.h"
 #include "plot/run_description.h"
-#include "plot/run_output_files.h"
 #include "plot/site_descriptors.h"
 #include "plot/smoothing.h"
 #include "plot/true_frequency.h"
@@ -106,10 +106,10 @@ Run read_run(const std::filesystem::path& dir) {
   run.run_echo = whole_text(echo);
   try {
     std::ifstream spectrum = open_run_file(dir, common::kSpectrumFileName);
-    run.spectrum = read_spectrum_file(spectrum);
+    run.spectrum = spectral::read_spectrum_file(spectrum);
     std::ifstream response = open_run_file(dir, common::kResponseFileName);
-    run.response = read_response_file(response);
-  } catch (const BadRunFile& bad) {
+    run.response = layered::read_response_file(response);
+  } catch (const common::BadRunFile& bad) {
     refuse(bad.what());
   }
   return run;

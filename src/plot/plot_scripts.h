@@ -8,10 +8,18 @@
 #include <string>
 
 #include "common/settings.h"
+#include "layered/response_file.h"
 #include "plot/peaks.h"
 #include "plot/true_frequency.h"
+#include "spectral/spectrum_file.h"
 
 namespace plot {
+
+// The rows of the run files, as their readers in the library give them.
+using layered::LayerRow;
+using layered::ResponseFile;
+using layered::ResponseRow;
+using spectral::SpectrumRow;
 
 /// One plot: `name`.dat, `name`.gp and, once gnuplot has run, `name`.svg.
 struct PlotFiles {

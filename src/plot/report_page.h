@@ -10,7 +10,6 @@
 #include "common/settings.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
-#include "plot/run_output_files.h"
 #include "plot/site_descriptors.h"
 
 namespace plot {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "common/fields.h"
 #include "plot/number_text.h"
-#include "plot/run_output_files.h"
 
 namespace plot {
 
@@ -61,7 +61,7 @@ std::vector<std::string> real_fields(std::string_view line, std::size_t skip) {
 /// An echo value as a person reads it: 0.4 rather than 0.4000000E+00.
 std::string readable(const std::string& text) {
   double value = 0.0;
-  if (parse_e_field(text, value)) return readable_number(value, 7);
+  if (common::parse_e_field(text, value)) return readable_number(value, 7);
   return text.empty() ? "(blank)" : "\"" + text + "\"";
 }
 

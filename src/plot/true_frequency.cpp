@@ -8,8 +8,8 @@ double index_frequency(int j, int n_points, double time_step) {
   return common::row_frequency(j, n_points, time_step);
 }
 
-std::vector<SpectrumPoint> spectrum_points(std::span<const SpectrumRow> rows, int n_points,
-                                           double time_step) {
+std::vector<SpectrumPoint> spectrum_points(std::span<const spectral::SpectrumRow> rows,
+                                           int n_points, double time_step) {
   std::vector<SpectrumPoint> points;
   for (std::size_t k = 0; k < rows.size(); ++k)
     points.push_back(
@@ -17,7 +17,7 @@ std::vector<SpectrumPoint> spectrum_points(std::span<const SpectrumRow> rows, in
   return points;
 }
 
-std::vector<ResponsePoint> response_points(std::span<const ResponseRow> rows, int n_points,
+std::vector<ResponsePoint> response_points(std::span<const layered::ResponseRow> rows, int n_points,
                                            double time_step) {
   std::vector<ResponsePoint> points;
   // Row j (0-based j - 1) holds the ratios at j·df; row j + 1 the input of index j.

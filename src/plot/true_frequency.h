@@ -7,7 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "plot/run_output_files.h"
+#include "layered/response_file.h"
+#include "spectral/spectrum_file.h"
 
 namespace plot {
 
@@ -26,8 +27,8 @@ struct SpectrumPoint {
   double frequency = 0.0;          ///< j·df
   double fourier_amplitude = 0.0;  ///< F.Amp.
 };
-std::vector<SpectrumPoint> spectrum_points(std::span<const SpectrumRow> rows, int n_points,
-                                           double time_step);
+std::vector<SpectrumPoint> spectrum_points(std::span<const spectral::SpectrumRow> rows,
+                                           int n_points, double time_step);
 
 /// The ground and the motions at j·df for j = 1 .. M − 1 (up to the Nyquist frequency): the
 /// ratios of response row j, the input amplitude AccB of response row j + 1 (transform index j)
@@ -39,7 +40,7 @@ struct ResponsePoint {
   double input_amplitude = 0.0;    ///< AccB of transform index j
   double surface_amplitude = 0.0;  ///< A1/An · AccB, both at j·df
 };
-std::vector<ResponsePoint> response_points(std::span<const ResponseRow> rows, int n_points,
+std::vector<ResponsePoint> response_points(std::span<const layered::ResponseRow> rows, int n_points,
                                            double time_step);
 
 }  // namespace plot
