@@ -5,7 +5,7 @@
 #   --browser   also Chromium, for the browser check of the report
 #   --bench     also FFTW, for the benchmarks
 set -euo pipefail
-example_packages=(cmake g++ make gnuplot-nox)
+example_packages=(cmake g++ make gnuplot-nox libfftw3-dev libcli11-dev)
 development_packages=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils clang-14
   libclang-rt-14-dev clang-format)
 extra_packages=()

@@ -396,6 +396,11 @@ RecordText record_after_frag(std::string_view record_text, std::string_view frag
 std::optional<std::string> read_whole(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  // Hints are for the files people write by hand: a file far larger than any real input or
+  // record gets none, so memory stays bounded whatever lies in the folder.
+  constexpr std::uintmax_t kLargestExplained = 16u << 20;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size > kLargestExplained) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
