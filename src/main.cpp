@@ -1,17 +1,18 @@
-// vem-yx: runs one analysis in the working directory and turns its stop into the console
-// line and the exit status.
+// vem-yx: runs one analysis in the working directory (or the run directory named) and turns
+// its stop into the console line and the exit status.
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "common/stop.h"
-#include "run/run_driver.h"
+#include "run/command_line.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool hold_closed_standard_streams() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const bool console_closed = hold_closed_standard_streams();
   // A console that nobody reads is a write fault to report, not a signal that ends the run
   // between its files and its last line.
@@ -42,9 +43,8 @@ int main() {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   int status;
   try {
-    // The working directory by its relative name: its absolute path cannot be looked up once
-    // the folder has been removed, and the run needs none.
-    status = run::execute(std::filesystem::path("."), std::cout);
+    status = run::main_program(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                               std::cerr);
   } catch (const std::bad_alloc&) {
     std::cout << " / Internal error: out of memory /" << std::endl;
     status = 1;

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds vem-yx and runs it on the shipped example, in a scratch copy so that no tracked
-# file changes: scratch/site-a/ receives the run files and the plots.
+# Builds vem-yx and vem-yx-plot (without the tests, so that only a compiler, CMake and gnuplot
+# are needed) and runs them on the shipped example, in a scratch copy so that no tracked file
+# changes: scratch/site-a/ receives the run files and the plots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target vem-yx vem-yx-plot
+bash tools/setup.sh --example
+cmake -S . -B build-example -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMYX_TESTS=OFF >/dev/null
+cmake --build build-example -j2 --target vem-yx vem-yx-plot
 rm -rf scratch/site-a
 mkdir -p scratch
 cp -r examples/site-a scratch/site-a
 cd scratch/site-a
-../../build/vem-yx
-../../build/vem-yx-plot
+../../build-example/vem-yx
+../../build-example/vem-yx-plot
 echo "Run files in scratch/site-a/; open scratch/site-a/vem-yx-plots/report.html in a browser."
+echo "To run vem-yx by name anywhere: cmake --install build-example --prefix ~/.local"

@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
 # Installs what building, testing and plotting need on a Debian machine (run as root or with
 # sudo available). Packages already present are left as they are.
+#   --example   only what building vem-yx and drawing the example need (compiler, CMake, gnuplot)
+#   --browser   also Chromium, for the browser check of the report
+#   --bench     also FFTW, for the benchmarks
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libxml2-utils
-  clang-14 libclang-rt-14-dev clang-format libfftw3-dev libcli11-dev)
+example_packages=(cmake g++ make gnuplot-nox libfftw3-dev libcli11-dev)
+development_packages=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils clang-14
+  libclang-rt-14-dev clang-format)
+extra_packages=()
+only_example=no
 for option in "$@"; do
   case "$option" in
-    --browser) packages+=(chromium) ;;     # the browser check of the report
-    --bench) packages+=(libfftw3-dev) ;;   # FFTW, for the benchmarks only
+    --example) only_example=yes ;;
+    --browser) extra_packages+=(chromium) ;;
+    --bench) extra_packages+=(libfftw3-dev) ;;
   esac
 done
+packages=("${example_packages[@]}")
+[ "$only_example" = yes ] || packages+=("${development_packages[@]}")
+packages+=("${extra_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,17 +13,22 @@ constexpr std::string_view kHelp =
     R"(Usage: vem-yx-plot [RUN_DIRECTORY]
 
 Draws the results of a vem-yx run. Run it in the run directory (or name the directory) after
-vem-yx has run there. It reads vem-yx.idt and the record it names, Acci-yx.frd and Ampo-yx.frd,
-and writes the folder vem-yx-plots/ with:
-  record.svg             the record against time
-  fourier_amplitude.svg  the Fourier amplitude F.Amp. against frequency, log-log
-  amplification.svg      A1/An and AB1/ABn against frequency, the fundamental frequency marked
-  input_surface.svg      AccB and AccS against frequency, log-log
+vem-yx has run there. It reads vem-yx.idt and the record it names, vem-yx.odt, Acci-yx.frd and
+Ampo-yx.frd, refuses run files that no longer belong to vem-yx.idt (a value changed, or an input
+file saved after the run) and writes the folder vem-yx-plots/ with:
+  record.svg             the record against time, as read and as analysed, peaks marked
+  fourier_amplitude.svg  the Fourier amplitude F.Amp. against frequency, log-log, with its
+                         Konno-Ohmachi smoothing (b = 40)
+  amplification.svg      A1/An and AB1/ABn against frequency, log axes, f0 marked
+  input_surface.svg      AccB and A1/An * AccB against frequency, log-log
   profile.svg            shear-wave velocity and damping ratio against depth
-  report.html            the settings, the layers, the peak amplification and the plots;
+  report.html            the run's title, record and folder, the peak amplification, f0,
+                         the site period and Vs30, the settings, the layers and the plots;
                          open it in any browser, it needs nothing but this folder
-Each plot NAME has its data file NAME.dat and its gnuplot script NAME.gp beside it: edit the
-script and run "gnuplot NAME.gp" in the folder to draw it again. vem-yx-plot needs gnuplot
+Every value is drawn at the frequency it belongs to: the run files label row k with k*df,
+while its spectrum values belong to (k - 1)*df. Each plot NAME has its data file NAME.dat and
+its gnuplot script NAME.gp beside it: edit the script and run "gnuplot NAME.gp" in the folder
+to draw it again. vem-yx-plot needs gnuplot
 (Debian: gnuplot-nox); without it, it still writes the data files and the scripts.
 
 Exit status: 0 done; 1 the input or a run file cannot be used (the message says which and

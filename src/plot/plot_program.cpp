@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,13 +19,19 @@
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
+#include "common/version.h"
 #include "plot/gnuplot_runner.h"
 #include "plot/number_text.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
 #include "plot/report_page.h"
+#include "plot/run_description.h"
+#include "plot/site_descriptors.h"
+#include "plot/smoothing.h"
+#include "plot/true_frequency.h"
 #include "run/input_data.h"
 #include "run/load_run.h"
+#include "spectral/record_filter.h"
 
 namespace plot {
 
@@ -51,6 +60,10 @@ struct Run {
   std::vector<double> record;
   std::vector<SpectrumRow> spectrum;
   ResponseFile response;
+  std::string input_text;             ///< vem-yx.idt as it is now
+  std::string current_echo;           ///< the echo a run of it would write
+  std::string run_echo;               ///< vem-yx.odt, the echo of the run
+  std::filesystem::path record_path;  ///< empty without a record
 };
 
 std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) {
@@ -62,17 +75,39 @@ std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) 
   return in;
 }
 
-Run read_run(const std::filesystem::path& dir) {
-  Run run;
-  open_run_file(dir, common::kInputFileName);  // a missing one is reported as such
+std::string whole_text(std::istream& in) {
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// The input and its record as a run of vem-yx reads them, and the echo it would write.
+void read_input(const std::filesystem::path& dir, Run& run) {
   try {
     run::LoadedRun loaded = run::load_run(dir);
     run.input = std::move(loaded.input);
     run.record = std::move(loaded.record);
+    std::istringstream input(run.input_text);
+    std::ostringstream echo;
+    run::read_input_data(input, echo);
+    run.current_echo = echo.str();
   } catch (const common::Stop& stop) {
     refuse(std::string(common::kInputFileName) + " or its record cannot be read (vem-yx stops " +
            "there with stop code " + std::to_string(stop.code) + "):\n" + stop.what());
   }
+}
+
+Run read_run(const std::filesystem::path& dir) {
+  Run run;
+  std::ifstream input = open_run_file(dir, common::kInputFileName);
+  run.input_text = whole_text(input);
+  read_input(dir, run);
+  if (run.input.settings.ifrag > 0) {
+    const std::filesystem::path name(run.input.record_file);
+    run.record_path = name.is_absolute() ? name : dir / name;
+  }
+  std::ifstream echo = open_run_file(dir, common::kEchoFileName);
+  run.run_echo = whole_text(echo);
   try {
     std::ifstream spectrum = open_run_file(dir, common::kSpectrumFileName);
     run.spectrum = spectral::read_spectrum_file(spectrum);
@@ -82,6 +117,48 @@ Run read_run(const std::filesystem::path& dir) {
     refuse(bad.what());
   }
   return run;
+}
+
+std::string local_time(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm parts{};
+  localtime_r(&t, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &parts);
+  return text;
+}
+
+std::string local_time(std::filesystem::file_time_type when) {
+  return local_time(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+      std::chrono::file_clock::to_sys(when)));
+}
+
+/// The oldest of the three output run files: the time of the run.
+std::filesystem::file_time_type run_time(const std::filesystem::path& dir) {
+  std::filesystem::file_time_type oldest = std::filesystem::file_time_type::max();
+  for (const char* name :
+       {common::kEchoFileName, common::kSpectrumFileName, common::kResponseFileName})
+    oldest = std::min(oldest, std::filesystem::last_write_time(dir / name));
+  return oldest;
+}
+
+/// The run files must be the latest run of the input as it is now: every value of its echo
+/// the same, and no input file changed after them.
+void check_fresh(const std::filesystem::path& dir, const Run& run) {
+  if (const auto difference = echo_difference(run.run_echo, run.current_echo))
+    refuse("vem-yx.idt has changed since the run: " + *difference + "; run vem-yx again");
+  std::error_code error;
+  const auto written = run_time(dir);
+  std::vector<std::filesystem::path> inputs = {dir / common::kInputFileName};
+  if (!run.record_path.empty()) inputs.push_back(run.record_path);
+  for (const std::filesystem::path& input : inputs) {
+    const auto changed = std::filesystem::last_write_time(input, error);
+    // A copy of a whole run folder may write the input a moment after the run files; an
+    // edit comes later than that.
+    if (!error && changed > written + std::chrono::seconds(2))
+      refuse(input.filename().string() + " was changed (" + local_time(changed) +
+             ") after the run files were written (" + local_time(written) + "); run vem-yx again");
+  }
 }
 
 /// Both run files must come from a run of this input: same N, frequencies and layers.
@@ -148,28 +225,76 @@ void make_plot_folder(const std::filesystem::path& folder) {
 int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ostream& err) {
   try {
     const Run run = read_run(run_dir);
+    check_fresh(run_dir, run);
     check_belong_together(run);
+    // As the run used them: the point count N is the record's.
+    common::Settings settings = run.input.settings;
+    settings.n_points = static_cast<int>(run.record.size());
+    const int n = settings.n_points;
 
+    const std::vector<ResponsePoint> response =
+        response_points(run.response.rows, n, settings.time_step);
     std::vector<double> frequency;
     std::vector<double> amplification;
-    for (const ResponseRow& row : run.response.rows) {
-      frequency.push_back(row.frequency);
-      amplification.push_back(row.amplification);
+    for (const ResponsePoint& p : response) {
+      frequency.push_back(p.frequency);
+      amplification.push_back(p.amplification);
     }
     const std::optional<Peak> highest = highest_point(frequency, amplification);
     const std::optional<Peak> fundamental = first_peak(frequency, amplification);
 
-    // As the run used them: the point count N is the record's.
-    common::Settings settings = run.input.settings;
-    settings.n_points = static_cast<int>(run.record.size());
+    const std::vector<SpectrumPoint> spectrum =
+        spectrum_points(run.spectrum, n, settings.time_step);
+    std::vector<double> spectrum_frequency;
+    std::vector<double> fourier_amplitude;
+    for (const SpectrumPoint& p : spectrum) {
+      spectrum_frequency.push_back(p.frequency);
+      fourier_amplitude.push_back(p.fourier_amplitude);
+    }
+    const std::vector<double> smoothed = konno_ohmachi(spectrum_frequency, fourier_amplitude);
+
+    // The record whose spectra the run wrote: filtered when ifinp asks, then once more always.
+    const int passes = settings.ifinp > 0 ? 2 : 1;
+    std::vector<double> analysed = run.record;
+    const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
+                                          settings.high_cut};
+    try {
+      for (int pass = 0; pass < passes; ++pass) spectral::filter_record(analysed, filter);
+    } catch (const common::Stop& stop) {
+      refuse("the filter of vem-yx.idt refuses its settings (" + std::string(stop.what()) +
+             "), so the run cannot have written these files; run vem-yx again");
+    }
+
     const int ifrag = settings.ifrag;
     const std::vector<PlotFiles> plots = {
-        record_plot(run.record, settings.time_step, ifrag),
-        fourier_plot(run.spectrum, ifrag),
-        amplification_plot(run.response.rows, fundamental),
-        input_surface_plot(run.response.rows, ifrag),
+        record_plot(run.record, analysed, settings.time_step, ifrag, passes),
+        fourier_plot(spectrum, smoothed, ifrag),
+        amplification_plot(response, fundamental),
+        input_surface_plot(response, ifrag),
         profile_plot(run.input.layers),
     };
+
+    RunIdentity identity;
+    identity.title = input_title(run.input_text);
+    identity.record_file = run.input.record_file;
+    identity.frag = run.input.frag.substr(0, run.input.frag.find_last_not_of(' ') + 1);
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(run_dir, ignored);
+    identity.folder = absolute.lexically_normal().string();
+    if (identity.folder.size() > 1 && identity.folder.ends_with('/')) identity.folder.pop_back();
+    identity.run_time = local_time(run_time(run_dir));
+    identity.report_time = local_time(std::chrono::system_clock::now());
+    identity.version = common::kVersion;
+    ReportContent content;
+    content.identity = identity;
+    content.settings = settings;
+    content.input_ndat = run.input.settings.n_points;
+    content.filter_passes = passes;
+    content.layers = run.response.layers;
+    content.highest = highest;
+    content.fundamental = fundamental;
+    content.plots = plots;
+    content.site = site_descriptors(run.input.layers);
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;
@@ -179,8 +304,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
       write_text(folder / (plot.name + ".gp"), plot.script);
       std::filesystem::remove(folder / (plot.name + ".svg"), error);  // none stale if gnuplot fails
     }
-    write_text(folder / kReportName,
-               report_page({settings, run.response.layers, highest, fundamental, plots}));
+    write_text(folder / kReportName, report_page(content));
 
     for (const PlotFiles& plot : plots) {
       const std::string script = plot.name + ".gp";

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "plot/number_text.h"
 
@@ -82,6 +83,20 @@ std::string range(char axis, double low, double high) {
          readable_number(high, 7) + "]\n";
 }
 
+/// The index of the largest absolute value (the first of equal ones).
+std::size_t peak_index(std::span<const double> values) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < values.size(); ++i)
+    if (std::abs(values[i]) > std::abs(values[best])) best = i;
+  return best;
+}
+
+/// A log frequency axis from the first to the last point; true when `f` lies in its right part,
+/// where a label must stand to the left of its point to stay inside the frame.
+bool in_right_part(double f, double first, double last) {
+  return std::log(f / first) > 0.6 * std::log(last / first);
+}
+
 std::string no_record_words(int ifrag) {
   return "No record was read (ifrag = " + std::to_string(ifrag) + " ≤ 0)";
 }
@@ -95,66 +110,132 @@ std::string positive(int column) {
 
 }  // namespace
 
-PlotFiles record_plot(std::span<const double> record, double time_step, int ifrag) {
+PlotFiles record_plot(std::span<const double> as_read, std::span<const double> as_analysed,
+                      double time_step, int ifrag, int filter_passes) {
   PlotFiles plot;
   plot.name = "record";
   const bool has_record = ifrag > 0;
-  plot.data = "# t [s], record value; t = (i - 1) * tint, tint = " + data_number(time_step) + "\n";
+  const std::size_t n = std::min(as_read.size(), as_analysed.size());
+  const std::size_t read_peak = peak_index(as_read.first(n));
+  const std::size_t analysed_peak = peak_index(as_analysed.first(n));
+  double largest_change = 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    largest_change = std::max(largest_change, std::abs(as_read[i] - as_analysed[i]));
+  // Seven digits are all the run files show: a smaller change would not show in them either.
+  const bool differ = n > 0 && largest_change > 1e-7 * std::abs(as_read[read_peak]);
+  const bool two_panels = has_record && differ;
+
+  plot.data = "# t [s], record value as read, as analysed; t = (i - 1) * tint, tint = " +
+              data_number(time_step) + "\n";
   if (has_record) {
-    for (std::size_t i = 0; i < record.size(); ++i)
-      plot.data +=
-          data_number(static_cast<double>(i) * time_step) + " " + data_number(record[i]) + "\n";
+    for (std::size_t i = 0; i < n; ++i)
+      plot.data += data_number(static_cast<double>(i) * time_step) + " " + data_number(as_read[i]) +
+                   " " + data_number(as_analysed[i]) + "\n";
   } else {
     plot.data += "# " + no_record_words(ifrag) + ": vem-yx analysed a unit input spectrum.\n";
   }
-  const double duration =
-      record.size() > 1 ? static_cast<double>(record.size() - 1) * time_step : time_step;
+  const double duration = n > 1 ? static_cast<double>(n - 1) * time_step : time_step;
+  const std::string passes =
+      filter_passes == 1 ? "one pass" : std::to_string(filter_passes) + " passes";
 
   std::string& s = plot.script;
-  s = preamble(plot.name, "The record against time.");
-  s += "set title \"Record: " + std::to_string(record.size()) +
-       " points at tint = " + readable_number(time_step) + " s\"\n";
-  s += "set xlabel \"Time t [s]\"\n";
-  s += "set ylabel \"Record value [unit of the record]\"\n";
-  s += range('x', 0.0, duration);
+  plot.height = two_panels ? 760 : 540;
+  s = preamble(plot.name, "The record against time.", plot.height);
   s += "unset key\n";
-  if (has_record) {
-    s += "plot \"record.dat\" using 1:2 with lines ls 1 lw 1 notitle\n";
-    plot.caption = "The record against time, t = (i − 1)·tint, with the zeros that extend it to " +
-                   std::to_string(record.size()) + " points.";
-  } else {
+  s += range('x', 0.0, duration);
+  s += "set ylabel \"Record value [unit of the record]\"\n";
+  if (!has_record) {
+    s += "set title \"Record: none\"\n";
+    s += "set xlabel \"Time t [s]\"\n";
     s += range('y', -1.0, 1.0);
     s += empty_frame(no_record_words(ifrag) + "\\nthe response is that of a unit input spectrum");
     plot.caption = no_record_words(ifrag) +
                    ": the plot is an empty frame over the time axis that says so, and the "
                    "response below is that of a unit input spectrum.";
+    return plot;
+  }
+  const auto panel = [&](int column, std::size_t peak, std::span<const double> values,
+                         const std::string& title) {
+    const double t = static_cast<double>(peak) * time_step;
+    std::string p;
+    p += "set title " + quoted(title) + "\n";
+    p += "set label 1 \"\" at " + data_number(t) + ", " + data_number(values[peak]) +
+         " point pt 6 ps 1.6 lw 2 lc rgb \"#d1495b\" front\n";
+    p += "set label 2 \"peak " + readable_number(values[peak]) + " at t = " + readable_number(t) +
+         " s\" at graph 0.01, graph 0.93 left tc rgb \"#d1495b\" front\n";
+    p +=
+        "plot \"record.dat\" using 1:" + std::to_string(column) + " with lines ls 1 lw 1 notitle\n";
+    return p;
+  };
+  const std::string read_title = "Record as read: " + std::to_string(n) +
+                                 " points at tint = " + readable_number(time_step) + " s";
+  if (two_panels) {
+    s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
+    s += "unset xlabel\n";
+    s += panel(2, read_peak, as_read, read_title);
+    s += "set xlabel \"Time t [s]\"\n";
+    s += panel(3, analysed_peak, as_analysed,
+               "Record as analysed: after " + passes + " of the filter");
+    s += "unset multiplot\n";
+    plot.caption = "The record against time, t = (i − 1)·tint, with the zeros that extend it to " +
+                   std::to_string(n) + " points: above as read from the record file, below as " +
+                   "analysed, after " + passes +
+                   " of the filter (band-pass and spectral smoothing); the spectra and the " +
+                   "response below are those of the record as analysed. Peaks marked.";
+  } else {
+    s += "set xlabel \"Time t [s]\"\n";
+    s += panel(2, read_peak, as_read, read_title);
+    plot.caption = "The record against time, t = (i − 1)·tint, with the zeros that extend it to " +
+                   std::to_string(n) + " points, its peak marked. The " + passes +
+                   " of the filter leaves it unchanged to seven digits.";
   }
   return plot;
 }
 
-PlotFiles fourier_plot(std::span<const SpectrumRow> rows, int ifrag) {
+PlotFiles fourier_plot(std::span<const SpectrumPoint> points, std::span<const double> smoothed,
+                       int ifrag) {
   PlotFiles plot;
   plot.name = "fourier_amplitude";
-  plot.caption = "Fourier amplitude F.Amp. of the record (the spectrum file Acci-yx.frd), log-log.";
-  plot.data = "# Freq. [Hz], F.Amp. [unit of the record x s] (Acci-yx.frd)\n";
-  for (const SpectrumRow& row : rows)
-    plot.data += data_number(row.frequency) + " " + data_number(row.fourier_amplitude) + "\n";
+  plot.caption =
+      "Fourier amplitude F.Amp. of the record as analysed (Acci-yx.frd) at its true frequencies "
+      "j·df, and its Konno–Ohmachi smoothing (b = 40), log-log.";
+  plot.data =
+      "# f = j*df [Hz], F.Amp. [unit of the record x s] (Acci-yx.frd row j + 1), "
+      "Konno-Ohmachi smoothed F.Amp. (b = 40)\n";
+  std::vector<SpectrumPoint> shown;  // log axes: 0 Hz left out
+  std::vector<SpectrumPoint> smooth_shown;
+  for (std::size_t j = 0; j < points.size(); ++j) {
+    if (!(points[j].frequency > 0.0)) continue;
+    const double sm = j < smoothed.size() ? smoothed[j] : 0.0;
+    shown.push_back(points[j]);
+    smooth_shown.push_back({points[j].frequency, sm});
+    plot.data += data_number(points[j].frequency) + " " + data_number(points[j].fourier_amplitude) +
+                 " " + data_number(sm) + "\n";
+  }
 
   std::string& s = plot.script;
   s = preamble(plot.name, "The Fourier amplitude of the record against frequency, log-log.");
-  s += "set title \"Fourier amplitude of the record\"\n";
+  s += "set title \"Fourier amplitude of the record as analysed\"\n";
   s += "set xlabel \"Frequency f [Hz]\"\n";
   s += "set ylabel \"F.Amp. [unit of the record · s]\"\n";
   s += log_axis('x');
   s += log_axis('y');
-  s += range('x', rows.front().frequency, rows.back().frequency);
-  s += "unset key\n";
-  const auto [smallest, largest] = positive_extent(rows, {&SpectrumRow::fourier_amplitude});
+  if (shown.empty()) {
+    s += range('x', 0.1, 10.0);
+  } else {
+    s += range('x', shown.front().frequency, shown.back().frequency);
+  }
+  const auto [smallest, largest] =
+      positive_extent(std::span<const SpectrumPoint>(shown), {&SpectrumPoint::fourier_amplitude});
   if (largest > 0.0) {
+    s += "set key bottom left\n";
     s += amplitude_range(smallest, largest);
     s += "plot \"fourier_amplitude.dat\" using 1:" + positive(2) +
-         " with lines ls 1 lw 1.2 notitle\n";
+         " with lines lw 1 lc rgb \"#9db9d9\" title \"F.Amp.\", \\\n";
+    s += "     \"fourier_amplitude.dat\" using 1:" + positive(3) +
+         " with lines ls 2 lw 2 title \"Konno–Ohmachi, b = 40\"\n";
   } else {
+    s += "unset key\n";
     s += range('y', 0.1, 10.0);
     s += empty_frame(ifrag > 0 ? std::string("F.Amp. is zero at every frequency")
                                : no_record_words(ifrag) + ": the spectrum is zero");
@@ -164,51 +245,79 @@ PlotFiles fourier_plot(std::span<const SpectrumRow> rows, int ifrag) {
   return plot;
 }
 
-PlotFiles amplification_plot(std::span<const ResponseRow> rows,
+PlotFiles amplification_plot(std::span<const ResponsePoint> points,
                              const std::optional<Peak>& fundamental) {
   PlotFiles plot;
   plot.name = "amplification";
-  plot.caption = "Amplification of the ground A1/An and AB1/ABn (Ampo-yx.frd), log frequency axis";
-  plot.caption += fundamental ? ", with the fundamental frequency f₀ marked."
-                              : "; A1/An has no peak within the frequencies of the run.";
-  plot.data = "# Freq. [Hz], A1/An, AB1/ABn (Ampo-yx.frd)\n";
-  for (const ResponseRow& row : rows)
-    plot.data += data_number(row.frequency) + " " + data_number(row.amplification) + " " +
-                 data_number(row.sum_amplification) + "\n";
+  plot.data =
+      "# f [Hz], A1/An, AB1/ABn (Ampo-yx.frd, computed at the frequency of the row "
+      "label)\n";
+  for (const ResponsePoint& p : points)
+    plot.data += data_number(p.frequency) + " " + data_number(p.amplification) + " " +
+                 data_number(p.sum_amplification) + "\n";
 
+  // The scale is that of A1/An: AB1/ABn, the ratio to the motion inside the profile, grows
+  // without bound where the top of the half-space is a node, and would squash A1/An.
+  const auto [a_low, a_high] = positive_extent(points, {&ResponsePoint::amplification});
+  const auto [ab_low, ab_high] = positive_extent(points, {&ResponsePoint::sum_amplification});
   std::string& s = plot.script;
   s = preamble(plot.name, "The amplification of the ground against frequency.");
   s += "set title \"Amplification of the ground\"\n";
   s += "set xlabel \"Frequency f [Hz]\"\n";
   s += "set ylabel \"Amplification ratio [–]\"\n";
   s += log_axis('x');
-  s += range('x', rows.front().frequency, rows.back().frequency);
-  s += "set yrange [0:*]\n";
+  s += "set logscale y 10\nset format y \"%g\"\nset mytics 10\n";
+  const double f_first = points.empty() ? 0.1 : points.front().frequency;
+  const double f_last = points.empty() ? 10.0 : points.back().frequency;
+  s += range('x', f_first, f_last);
+  plot.caption = "Amplification of the ground A1/An and AB1/ABn (Ampo-yx.frd), log axes";
+  if (a_high > 0.0) {
+    // AB1/ABn is shown whole while it stays within a decade of the peak of A1/An.
+    const double shown = std::max(a_high * 2.0, std::min(ab_high, a_high * 10.0) * 1.2);
+    const int top = static_cast<int>(std::ceil(std::log10(shown)));
+    const double lowest = (ab_low > 0.0 ? std::min(a_low, ab_low) : a_low) / 1.5;
+    const int bottom = std::max(top - 4, static_cast<int>(std::floor(std::log10(lowest))));
+    s += "set yrange [1e" + std::to_string(std::min(bottom, top - 1)) + ":1e" +
+         std::to_string(top) + "]\n";
+    if (ab_high > std::pow(10.0, top))
+      plot.caption += "; AB1/ABn rises above the frame (to " + readable_number(ab_high) + ")";
+  } else {
+    s += "set yrange [0.1:10]\n";
+  }
+  plot.caption += fundamental ? ", with the fundamental frequency f₀ marked."
+                              : "; A1/An has no peak within the frequencies of the run.";
   if (fundamental) {
     const std::string f = data_number(fundamental->frequency);
     const std::string a = data_number(fundamental->value);
+    const bool right = in_right_part(fundamental->frequency, f_first, f_last);
     s += "# The fundamental frequency: the lowest peak of A1/An.\n";
     s += "set arrow 1 from " + f + ", graph 0 to " + f + ", graph 1 nohead ls 3 back\n";
     s += "set label 2 \"\" at " + f + ", " + a + " point pt 7 ps 1.1 lc rgb \"#1f5fa8\" front\n";
     s += "set style textbox opaque noborder margins 2, 2\n";
     s += "set label 3 \"f₀ = " + readable_number(fundamental->frequency) +
          " Hz,  A1/An = " + readable_number(fundamental->value) + "\" at " + f + ", " + a +
-         " left offset char 1, char 0.8 boxed front\n";
+         (right ? " right offset char -1, char 0.8" : " left offset char 1, char 0.8") +
+         " boxed front\n";
   }
-  s += "plot \"amplification.dat\" using 1:2 with lines ls 1 title \"A1/An\", \\\n";
-  s += "     \"amplification.dat\" using 1:3 with lines ls 2 title \"AB1/ABn\"\n";
+  s += "plot \"amplification.dat\" using 1:" + positive(2) +
+       " with lines ls 1 title \"A1/An\", \\\n";
+  s += "     \"amplification.dat\" using 1:" + positive(3) + " with lines ls 2 title \"AB1/ABn\"\n";
   return plot;
 }
 
-PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag) {
+PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag) {
   PlotFiles plot;
   plot.name = "input_surface";
-  plot.caption = "Input amplitude AccB and surface amplitude AccS = A1/An · AccB (Ampo-yx.frd)";
+  plot.caption =
+      "Input amplitude AccB and surface amplitude A1/An · AccB, both at the same true "
+      "frequency";
   plot.caption += ifrag > 0 ? ", log-log." : ", log-log; without a record AccB is 1.";
-  plot.data = "# Freq. [Hz], AccB, AccS (Ampo-yx.frd)\n";
-  for (const ResponseRow& row : rows)
-    plot.data += data_number(row.frequency) + " " + data_number(row.input_amplitude) + " " +
-                 data_number(row.surface_amplitude) + "\n";
+  plot.data =
+      "# f = j*df [Hz], AccB of index j (Ampo-yx.frd row j + 1), A1/An at f (row j), "
+      "surface amplitude A1/An * AccB\n";
+  for (const ResponsePoint& p : points)
+    plot.data += data_number(p.frequency) + " " + data_number(p.input_amplitude) + " " +
+                 data_number(p.amplification) + " " + data_number(p.surface_amplitude) + "\n";
 
   std::string& s = plot.script;
   s = preamble(plot.name, "The input and the surface amplitudes against frequency, log-log.");
@@ -219,19 +328,24 @@ PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag) {
                  : "set ylabel \"Amplitude [–]\"\n";
   s += log_axis('x');
   s += log_axis('y');
-  s += range('x', rows.front().frequency, rows.back().frequency);
+  if (points.empty()) {
+    s += range('x', 0.1, 10.0);
+  } else {
+    s += range('x', points.front().frequency, points.back().frequency);
+  }
   const auto [smallest, largest] =
-      positive_extent(rows, {&ResponseRow::input_amplitude, &ResponseRow::surface_amplitude});
+      positive_extent(points, {&ResponsePoint::input_amplitude, &ResponsePoint::surface_amplitude});
   if (largest > 0.0) {
     s += "set key bottom center\n";
     s += amplitude_range(smallest, largest);
     s += "plot \"input_surface.dat\" using 1:" + positive(2) +
          " with lines ls 1 title \"AccB (input)\", \\\n";
-    s += "     \"input_surface.dat\" using 1:" + positive(3) +
-         " with lines ls 2 title \"AccS (surface)\"\n";
+    s += "     \"input_surface.dat\" using 1:" + positive(4) +
+         " with lines ls 2 title \"A1/An · AccB (surface)\"\n";
   } else {
+    s += "unset key\n";
     s += range('y', 0.1, 10.0);
-    s += empty_frame("AccB and AccS are zero at every frequency");
+    s += empty_frame("AccB and the surface amplitude are zero at every frequency");
   }
   return plot;
 }
@@ -289,15 +403,25 @@ PlotFiles profile_plot(std::span<const common::Layer> layers) {
   s += "set ylabel \"Depth [m]\"\n";
   s += "set object 1 rect from graph 0, first " + data_number(top) + " to graph 1, first " +
        data_number(bottom) + " behind fc rgb \"#efe8d8\" fs solid 1.0 noborder\n";
-  s += "set label 1 \"half-space\" at graph 0.97, first " + data_number((top + bottom) / 2.0) +
-       " right tc rgb \"#7a6a48\" front\n";
+  // Each axis starts a little left of zero so that a value of zero (an undamped layer) stands
+  // clear of the axis; the half-space label goes to the side its line leaves free.
+  const auto panel = [&](double largest, double half_space_value) {
+    const double high = largest > 0.0 ? largest * 1.2 : 0.1;
+    const double low = -0.04 * high;
+    const bool line_right = (half_space_value - low) > 0.5 * (high - low);
+    std::string p = range('x', low, high);
+    p += "set label 1 \"half-space\" at graph " + std::string(line_right ? "0.03" : "0.97") +
+         ", first " + data_number((top + bottom) / 2.0) + (line_right ? " left" : " right") +
+         " tc rgb \"#7a6a48\" front\n";
+    return p;
+  };
   s += "set xlabel \"Shear-wave velocity Vs [m/s]\"\n";
-  s += range('x', 0.0, max_velocity > 0.0 ? max_velocity * 1.15 : 1.0);
+  s += panel(max_velocity, at(&common::Layer::velocity, n - 1));
   s += "plot \"profile.dat\" index 0 using 2:1 with lines ls 1 lw 2.2, \\\n";
   s += "     \"profile.dat\" index 1 using 2:1 with lines ls 1 lw 2.2\n";
   s += "set xlabel \"Damping ratio hh [–]\"\n";
   s += "unset ylabel\n";
-  s += range('x', 0.0, max_damping > 0.0 ? max_damping * 1.25 : 0.1);
+  s += panel(max_damping, at(&common::Layer::damping_ratio, n - 1));
   s += "plot \"profile.dat\" index 0 using 3:1 with lines ls 2 lw 2.2, \\\n";
   s += "     \"profile.dat\" index 1 using 3:1 with lines ls 2 lw 2.2\n";
   s += "unset multiplot\n";

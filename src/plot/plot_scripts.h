@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "layered/response_file.h"
 #include "plot/peaks.h"
+#include "plot/true_frequency.h"
 #include "spectral/spectrum_file.h"
 
 namespace plot {
@@ -29,20 +30,27 @@ struct PlotFiles {
   std::string script;
 };
 
-/// The record against time t = (i - 1) * `time_step` (`tint`). Without a record (`ifrag` <= 0)
-/// the plot is an empty frame over the same time axis that says so.
-PlotFiles record_plot(std::span<const double> record, double time_step, int ifrag);
+/// The record against time t = (i - 1) * `time_step` (`tint`): as read and, beside it when
+/// they differ, as analysed (after the filter passes whose spectra the spectrum file holds),
+/// each with its peak marked. `filter_passes` is how many passes the analysed record had.
+/// Without a record (`ifrag` <= 0) the plot is an empty frame over the same time axis that
+/// says so.
+PlotFiles record_plot(std::span<const double> as_read, std::span<const double> as_analysed,
+                      double time_step, int ifrag, int filter_passes);
 
-/// The Fourier amplitude "F.Amp." of the spectrum file against frequency, log-log.
-PlotFiles fourier_plot(std::span<const SpectrumRow> rows, int ifrag);
+/// The Fourier amplitude "F.Amp." against frequency at the true frequencies of `points`
+/// (0 Hz left out), log-log, with its Konno–Ohmachi smoothing `smoothed` (one value a point).
+PlotFiles fourier_plot(std::span<const SpectrumPoint> points, std::span<const double> smoothed,
+                       int ifrag);
 
-/// "A1/An" and "AB1/ABn" against frequency on a log frequency axis, with the fundamental
-/// frequency marked and labelled when there is one.
-PlotFiles amplification_plot(std::span<const ResponseRow> rows,
+/// "A1/An" and "AB1/ABn" against frequency on log axes, scaled to A1/An, with the
+/// fundamental frequency marked and labelled inside the frame when there is one.
+PlotFiles amplification_plot(std::span<const ResponsePoint> points,
                              const std::optional<Peak>& fundamental);
 
-/// "AccB" and "AccS" against frequency, log-log.
-PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag);
+/// The input amplitude "AccB" and the surface amplitude A1/An · AccB at the same frequency,
+/// log-log.
+PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag);
 
 /// Shear-wave velocity and damping ratio against depth as steps, `layers` from layer 1, with the
 /// last one the half-space (`nlay`), drawn to a depth below its top and shaded.

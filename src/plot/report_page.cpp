@@ -4,6 +4,7 @@
 
 #include "common/format.h"
 #include "plot/number_text.h"
+#include "plot/true_frequency.h"
 
 namespace plot {
 
@@ -20,6 +21,7 @@ th, td { padding: 0.25em 0.8em; border-bottom: 1px solid #e4e4e4; white-space: n
 th { text-align: left; background: #f4f4f4; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
 table.settings th { background: none; font-weight: normal; color: #444; }
+table.settings td { white-space: normal; }
 .result { font-size: 1.1em; }
 figure { margin: 1.5em 0; }
 figure img { max-width: 100%; height: auto; border: 1px solid #e4e4e4; }
@@ -52,7 +54,32 @@ std::string frequency_and_period(const Peak& peak) {
          " s)";
 }
 
+std::string code(std::string_view name) { return "<code>" + std::string(name) + "</code>"; }
+
 }  // namespace
+
+std::string html_escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 std::string report_page(const ReportContent& content) {
   const common::Settings& s = content.settings;
@@ -64,12 +91,25 @@ std::string report_page(const ReportContent& content) {
   page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   page += "<title>vem-yx: site response report</title>\n";
   page += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  const RunIdentity& id = content.identity;
   page += "<h1>Site response report</h1>\n";
+  page += "<table class=\"settings\">\n";
+  page += setting_row("Title (first line of vem-yx.idt)",
+                      id.title.empty() ? "none" : "<b>" + html_escaped(id.title) + "</b>");
+  page += setting_row(
+      "Record", s.ifrag > 0
+                    ? code(html_escaped(id.record_file)) + ", frag " + code(html_escaped(id.frag))
+                    : "none: a unit input spectrum (ifrag = " + std::to_string(s.ifrag) + ")");
+  page += setting_row("Run directory", code(html_escaped(id.folder)));
+  page += setting_row("Run files written", html_escaped(id.run_time));
+  page += setting_row("Report made",
+                      html_escaped(id.report_time) + " by vem-yx-plot " + html_escaped(id.version));
+  page += "</table>\n";
   page +=
-      "<p class=\"note\">From vem-yx.idt, Acci-yx.frd and Ampo-yx.frd of this run. Each plot "
-      "is drawn by gnuplot from the data file and the script of the same name in this "
-      "folder; edit a script and run <code>gnuplot NAME.gp</code> here to draw it again."
-      "</p>\n";
+      "<p class=\"note\">From vem-yx.idt, vem-yx.odt, Acci-yx.frd and Ampo-yx.frd of this run. "
+      "Each plot is drawn by gnuplot from the data file and the script of the same name in "
+      "this folder; edit a script and run <code>gnuplot NAME.gp</code> here to draw it again. " +
+      std::string(kRowLabelSentence) + "</p>\n";
 
   page += "<h2>Result</h2>\n<table class=\"settings result\">\n";
   page += setting_row("Peak amplification A1/An",
@@ -81,26 +121,64 @@ std::string report_page(const ReportContent& content) {
                           ? frequency_and_period(*content.fundamental) +
                                 ", A1/An = " + readable_number(content.fundamental->value)
                           : "none within the frequencies of the run");
+  const SiteDescriptors& site = content.site;
+  page += setting_row("Site period 4·Σ(H/V<sub>s</sub>) of the layers above the half-space",
+                      site.site_period > 0.0
+                          ? readable_number(site.site_period) + " s (" +
+                                readable_number(1.0 / site.site_period) + " Hz), over " +
+                                readable_number(site.half_space_top) + " m"
+                          : "none (no layer above the half-space)");
+  page += setting_row(
+      "V<sub>s30</sub>, 30 m over the travel time through the top 30 m",
+      readable_number(site.vs30) + " m/s" +
+          (site.layers_reach_30m ? std::string()
+                                 : " (the layers end at " + readable_number(site.half_space_top) +
+                                       " m: the half-space fills the rest of the 30 m)"));
   page += "</table>\n";
 
-  page += "<h2>Settings</h2>\n<table class=\"settings\">\n";
-  page += setting_row("N (<code>ndat</code>), points of the record and of the transform",
-                      std::to_string(n));
-  page += setting_row("Time step <code>tint</code>", readable_number(s.time_step, 6) + " s");
+  const double nyquist = 0.5 / s.time_step;
+  const int passes = content.filter_passes;
+  page += "<h2>Settings as the run used them</h2>\n<table class=\"settings\">\n";
+  page += setting_row("N, points of the transform (the record and its zeros)", std::to_string(n));
+  page += setting_row(code("ndat") + " as given in vem-yx.idt",
+                      std::to_string(content.input_ndat) +
+                          (content.input_ndat != n && s.ifrag > 0
+                               ? " (the capacity for the record; N is its length raised to a "
+                                 "power of two)"
+                               : ""));
+  page += setting_row("Time step " + code("tint"), readable_number(s.time_step, 6) + " s");
   page += setting_row("Frequency step df = 1/(N·tint)", readable_number(df, 6) + " Hz");
   page += setting_row("Frequencies of the spectra",
-                      std::to_string(m) + ", from df to " + readable_number(m * df, 6) + " Hz");
+                      std::to_string(m) + ", transform indices j = 0.." + std::to_string(m - 1) +
+                          " at j·df, 0 to " + readable_number(nyquist, 6) +
+                          " Hz (the Nyquist frequency)");
   page += setting_row(
-      "Bandwidth of the spectral window <code>band</code>",
+      "Bandwidth of the spectral window " + code("band"),
       readable_number(s.bandwidth, 6) + (s.bandwidth == 0.0 ? " Hz (no smoothing)" : " Hz"));
-  page += setting_row("Low cut <code>lowcut</code>", readable_number(s.low_cut, 6) + " Hz");
-  page += setting_row("High cut <code>highcut</code>", readable_number(s.high_cut, 6) + " Hz");
+  page += setting_row("Low cut " + code("lowcut"), readable_number(s.low_cut, 6) + " Hz");
   page += setting_row(
-      "Record filtered before its spectra (<code>ifinp</code> &gt; 0)",
-      (s.ifinp > 0 ? "yes" : "no") + std::string(" (ifinp = ") + std::to_string(s.ifinp) + ")");
+      "High cut " + code("highcut"),
+      readable_number(s.high_cut, 6) + " Hz" +
+          (s.high_cut > nyquist ? " (above the Nyquist frequency " + readable_number(nyquist, 6) +
+                                      " Hz: no cut at the top)"
+                                : ""));
+  if (!(s.low_cut < s.high_cut))
+    page += setting_row("Pass band",
+                        "<b>empty: the low cut is not below the high cut, so every "
+                        "spectrum of the record is zero</b>");
+  page += setting_row(
+      "Filter passes behind the spectra",
+      std::to_string(passes) +
+          (s.ifinp > 0
+               ? ": the record is filtered (" + code("ifinp") + " = " + std::to_string(s.ifinp) +
+                     " &gt; 0), and the copy whose spectra are written passes the "
+                     "filter once more, as it always does"
+               : ": " + code("ifinp") + " = " + std::to_string(s.ifinp) +
+                     " asks for no filtering, but the copy whose spectra are written "
+                     "always passes the filter (band-pass and spectral smoothing) once"));
   page += setting_row(
       "Input motion",
-      s.ifrag > 0 ? "the record (ifrag = " + std::to_string(s.ifrag) + ")"
+      s.ifrag > 0 ? "the record as analysed (ifrag = " + std::to_string(s.ifrag) + ")"
                   : "no record, a unit input spectrum (ifrag = " + std::to_string(s.ifrag) + ")");
   page += "</table>\n";
 

@@ -5,24 +5,44 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/settings.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
+#include "plot/site_descriptors.h"
 
 namespace plot {
 
+/// Where the run comes from: shown at the top of the report (escaped for HTML).
+struct RunIdentity {
+  std::string title;        ///< the title line of vem-yx.idt, "" when it has none
+  std::string record_file;  ///< as named in /file_frag/, "" without a record
+  std::string frag;
+  std::string folder;       ///< the run directory, absolute
+  std::string run_time;     ///< when the run files were written
+  std::string report_time;  ///< when this report was made
+  std::string version;      ///< of vem-yx-plot
+};
+
 struct ReportContent {
+  RunIdentity identity;
   common::Settings settings;         ///< as the run used them (`ndat` after the record)
+  int input_ndat = 0;                ///< `ndat` as vem-yx.idt gives it
+  int filter_passes = 1;             ///< passes of the filter behind the spectra
   std::span<const LayerRow> layers;  ///< the layer table of the response file
   std::optional<Peak> highest;       ///< the largest A1/An
   std::optional<Peak> fundamental;   ///< the lowest peak of A1/An
   std::span<const PlotFiles> plots;  ///< shown in this order as `name`.svg
+  SiteDescriptors site;
 };
 
-/// The page "report.html". It holds numbers and fixed words only, no text of the input files.
+/// The page "report.html". Text of the input files (title, names, folder) is escaped.
 /// A small script marks each image with data-loaded="yes" or "no" once the page has loaded, and
 /// the body with data-images-loaded="<loaded> of <all>", for an automated check in a browser.
 std::string report_page(const ReportContent& content);
+
+/// `text` with &, <, >, " written as HTML character references.
+std::string html_escaped(std::string_view text);
 
 }  // namespace plot

@@ -7,6 +7,7 @@
 #include "common/stop.h"
 #include "run/analysis.h"
 #include "run/input_data.h"
+#include "run/input_diagnostics.h"
 #include "run/record_file.h"
 
 namespace run {
@@ -31,12 +32,16 @@ int run_program(const std::filesystem::path& dir) {
   return common::kStopNormalEnd;
 }
 
-int execute(const std::filesystem::path& dir, std::ostream& console) {
+namespace {
+
+int execute_run(const std::filesystem::path& dir, std::ostream& console,
+                std::ostream* diagnostics) {
   int code = common::kStopNormalEnd;
+  std::string lines;
   try {
     code = run_program(dir);
   } catch (const common::Stop& stop) {
-    const std::string lines = stop.what();
+    lines = stop.what();
     if (!lines.empty()) console << common::console_text(lines) << '\n';
     code = stop.code;
   }
@@ -44,8 +49,22 @@ int execute(const std::filesystem::path& dir, std::ostream& console) {
   if (!text.empty()) console << text << '\n';
   console.flush();
   // A run whose end cannot be shown must not pass for one that went well.
-  if (!console) return common::exit_status(common::kStopFileFault);
+  const bool console_failed = !console;
+  // Help for the user comes after the run and apart from it: it reads the input again and
+  // changes nothing the run wrote.
+  if (diagnostics != nullptr) write_diagnostics(dir, code, lines, *diagnostics);
+  if (console_failed) return common::exit_status(common::kStopFileFault);
   return common::exit_status(code);
+}
+
+}  // namespace
+
+int execute(const std::filesystem::path& dir, std::ostream& console) {
+  return execute_run(dir, console, nullptr);
+}
+
+int execute(const std::filesystem::path& dir, std::ostream& console, std::ostream& diagnostics) {
+  return execute_run(dir, console, &diagnostics);
 }
 
 }  // namespace run

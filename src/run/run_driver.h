@@ -14,5 +14,8 @@ int run_program(const std::filesystem::path& dir);
 /// Runs the program and reports its end on `console`: the stop's message lines, then its stop
 /// text. Returns the process exit status of the stop.
 int execute(const std::filesystem::path& dir, std::ostream& console);
+/// The same, then writes to `diagnostics` (standard error) the warnings about the input and,
+/// after a refusal, the line that says what was looked for and where.
+int execute(const std::filesystem::path& dir, std::ostream& console, std::ostream& diagnostics);
 
 }  // namespace run
