@@ -37,12 +37,18 @@ class ResponseSpectrum {
 
  private:
   RealTransform& transform(std::size_t n);
+  /// Fills history_ with u on the grid time_step/refinement over [0, P·tint].
+  void response_on_grid(std::size_t refinement, double c1, double c2, double decay,
+                        double omega_d, double bound);
 
   double time_step_;
   std::size_t padded_;
   std::vector<std::complex<double>> spectrum_;  // X, P/2 + 1 bins
   std::vector<std::complex<double>> response_;  // U, P/2 + 1 bins
-  std::vector<double> magnitude_tail_;
+  std::vector<std::complex<double>> scaled_;
+  std::vector<double> spectrum_re_, spectrum_im_, omega_;
+  std::vector<double> weight_;     // 1 for the mean and the Nyquist bin, 2 for the others
+  std::vector<double> magnitude_;  // |Re U| + |Im U|, doubled for the bins of both signs
   std::vector<double> history_;
   std::map<std::size_t, std::unique_ptr<RealTransform>> transforms_;
   std::size_t last_refinement_ = 1;
