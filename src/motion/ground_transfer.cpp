@@ -40,10 +40,14 @@ void GroundTransfer::at(double omega, std::span<Complex> top, std::span<Complex>
     const Complex b_next = terms.half_difference * up * a + terms.half_sum * down * b;
     const double largest = std::max({std::abs(a_next.real()), std::abs(a_next.imag()),
                                      std::abs(b_next.real()), std::abs(b_next.imag())});
-    const int shift = largest > 0x1p256 && std::isfinite(largest) ? std::ilogb(largest) : 0;
-    a = Complex(std::ldexp(a_next.real(), -shift), std::ldexp(a_next.imag(), -shift));
-    b = Complex(std::ldexp(b_next.real(), -shift), std::ldexp(b_next.imag(), -shift));
-    exponent += shift;
+    a = a_next;
+    b = b_next;
+    if (largest > 0x1p256 && std::isfinite(largest)) {
+      const int shift = std::ilogb(largest);
+      a = Complex(std::ldexp(a.real(), -shift), std::ldexp(a.imag(), -shift));
+      b = Complex(std::ldexp(b.real(), -shift), std::ldexp(b.imag(), -shift));
+      exponent += shift;
+    }
   }
   layer_amplitudes[n] = {a, b, exponent};
   // Outcrop motion 2·An: each quantity over 2·An, its power of two restored last.

@@ -15,7 +15,7 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
 constexpr double kTolerance = 1e-4;
 constexpr std::size_t kMaxRefinement = 256;
 constexpr double kTailShare = 1e-3;
-constexpr double kMinPointsPerPeriod = 6;
+constexpr double kMinPointsPerPeriod = 4;
 
 // Peak of the parabola through (−1, y0), (0, y1), (1, y2); y1 when they lie on a line.
 double parabola_peak(double y0, double y1, double y2) {
@@ -51,11 +51,12 @@ struct PeakEstimate {
 // The largest |u| between the grid points: every local peak of the samples that could hide a
 // higher one between its neighbours (within half the largest sample) is estimated by the
 // quartic through five points; the parabola through three tells how far it can be trusted.
-PeakEstimate grid_peak(std::span<const double> u) {
+PeakEstimate grid_peak(std::span<const double> u,
+                       std::vector<std::pair<double, double>>& candidates) {
   double largest = 0;
   for (const double v : u) largest = std::max(largest, std::abs(v));
   PeakEstimate best{largest, 0.0};
-  std::vector<std::pair<double, double>> candidates;  // (estimate, uncertainty)
+  candidates.clear();  // (estimate, uncertainty)
   const std::size_t last = u.size() - 1;
   for (std::size_t k = 1; k < last; ++k) {
     const double v = std::abs(u[k]);
@@ -150,7 +151,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     refinement *= 2;
   for (;;) {
     response_on_grid(refinement, c1, c2, zeta * omega_n, omega_d, bound);
-    const PeakEstimate peak = grid_peak(history_);
+    const PeakEstimate peak = grid_peak(history_, candidates_);
     if (peak.uncertainty <= kTolerance * peak.value || refinement >= kMaxRefinement) {
       last_refinement_ = refinement;
       return omega_n * omega_n * peak.value;
