@@ -15,7 +15,7 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
 constexpr double kTolerance = 1e-4;
 constexpr std::size_t kMaxRefinement = 256;
 constexpr double kTailShare = 1e-3;
-constexpr double kMinPointsPerPeriod = 4;
+constexpr double kMinPointsPerPeriod = 6;
 
 // Peak of the parabola through (−1, y0), (0, y1), (1, y2); y1 when they lie on a line.
 double parabola_peak(double y0, double y1, double y2) {

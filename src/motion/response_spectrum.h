@@ -6,11 +6,11 @@
 // The oscillator, at rest at t = 0, follows u'' + 2·zeta·omega_n·u' + omega_n²·u = −a(t); its
 // response over [0, P·tint] is the periodic response of each frequency (exact, by the transform)
 // plus the free vibration that brings it to rest at t = 0. |u| is taken on a grid tint/L, L a
-// power of two that gives at least four points to the shortest period of note of u, and each
+// power of two that gives at least six points to the shortest period of note of u, and each
 // local peak is estimated between grid points by the quartic through five points; where the
 // parabola through three disagrees by more than 1e-4, L is doubled. Against a time-domain
 // reference (Runge-Kutta on the interpolated motion) PSA = omega_n²·max|u| stays within 1e-4,
-// a tenth of the 1e-3 promised, at periods from 0.01 s to 10 s.
+// a thirtieth of the 1e-3 promised, at periods from 0.01 s to 10 s.
 #pragma once
 
 #include <complex>
