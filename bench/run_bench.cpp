@@ -91,8 +91,8 @@ std::vector<common::Layer> bench_layers() {
   for (int j = 1; j <= 20; ++j) {
     const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
     const double density = j < 20 ? 1.8 : 2.3;
-    layers.push_back({15.0, density, density * velocity * velocity, velocity,
-                      j < 20 ? 0.05 : 0.01});
+    layers.push_back(
+        {15.0, density, density * velocity * velocity, velocity, j < 20 ? 0.05 : 0.01});
   }
   return layers;
 }

@@ -60,8 +60,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
       transform.inverse(strain[m], history);
       result.peak_strain_mid.push_back(peak_of(history));
       // τ = G·(1 + 2i·hh)·γ, applied to the spectrum: the stress lags the strain.
-      const Complex modulus =
-          layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
+      const Complex modulus = layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
       for (Complex& z : strain[m]) z *= modulus;
       transform.inverse(strain[m], history);
       result.peak_stress_mid.push_back(peak_of(history));

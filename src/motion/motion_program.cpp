@@ -94,8 +94,7 @@ RunData read_run(const fs::path& dir) {
                               stop.what());
   }
   if (data.settings.ifrag <= 0)
-    throw Refusal(kExitNoData, std::string(common::kInputFileName) +
-                                   " names no record (ifrag = " +
+    throw Refusal(kExitNoData, std::string(common::kInputFileName) + " names no record (ifrag = " +
                                    std::to_string(data.settings.ifrag) +
                                    "): there is no motion to follow through the ground");
   return data;
@@ -150,8 +149,8 @@ std::vector<double> read_periods(const std::string& path) {
 void write_file(const fs::path& folder, const std::string& name, const std::string& text) {
   const fs::path target = folder / name;
   const fs::path temporary = folder / ("." + name + ".new");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0644);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) refuse("cannot write " + target.string() + ": " + std::strerror(errno));
   std::size_t written = 0;
   bool failed = false;
@@ -252,9 +251,10 @@ Options parse_options(const std::vector<std::string>& args, std::ostream& out, b
     for (std::string item; std::getline(list, item, ',');) {
       double value = 0;
       if (!common::parse_real(item, value) || !(value > 0) || !(value < 1))
-        throw Refusal(kExitUsage, "--damping takes fractions of critical damping between 0 and "
-                                  "1, comma-separated (0.05,0.02), not \"" +
-                                      damping_list + "\"");
+        throw Refusal(kExitUsage,
+                      "--damping takes fractions of critical damping between 0 and "
+                      "1, comma-separated (0.05,0.02), not \"" +
+                          damping_list + "\"");
       options.damping.push_back(value);
     }
   }
@@ -279,8 +279,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
 
     const std::vector<double> input = input_motion(run.settings, run.record);
     const std::size_t n = input.size();
-    const GroundMotions ground =
-        ground_motions(input, tint, run.layers, acc_unit);
+    const GroundMotions ground = ground_motions(input, tint, run.layers, acc_unit);
 
     std::vector<SpectrumRow> rows;
     {
@@ -293,16 +292,17 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
 
     const fs::path folder = make_folder(options.run_dir);
-    const std::string folder_name = (options.run_dir == "." ? fs::path(kMotionFolderName) : folder).string();
+    const std::string folder_name =
+        (options.run_dir == "." ? fs::path(kMotionFolderName) : folder).string();
     const auto written = [&](const std::string& name, const std::string& what) {
       out << kProgram << ": " << (fs::path(folder_name) / name).string() << ": " << what << '\n';
     };
 
     const std::string motion_note = std::to_string(n) + " values at " + number(tint) + " s";
-    write_file(folder, "input.acc",
-               record_text("Input motion of vem-yx-motion: the record after the filter, " +
-                               motion_note,
-                           run.frag, "input (outcrop) acceleration", input));
+    write_file(
+        folder, "input.acc",
+        record_text("Input motion of vem-yx-motion: the record after the filter, " + motion_note,
+                    run.frag, "input (outcrop) acceleration", input));
     written("input.acc", "the input motion, " + motion_note + ", in the record layout");
     write_file(folder, "surface.acc",
                record_text("Surface motion of vem-yx-motion for the input as outcrop motion, " +
@@ -328,8 +328,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       if (soil) profile += number(depth + 0.5 * run.layers[j].thickness);
       profile += ',' + number(ground.peak_acceleration_top[j]) + ',';
       if (soil && acc_unit)
-        profile += number(100.0 * ground.peak_strain_mid[j]) + ',' +
-                   number(ground.peak_stress_mid[j]);
+        profile +=
+            number(100.0 * ground.peak_strain_mid[j]) + ',' + number(ground.peak_stress_mid[j]);
       else
         profile += ',';
       profile += '\n';

@@ -22,7 +22,8 @@ common::Layer layer(double h, double density, double v, double hh) {
 struct OneLayer {
   std::vector<common::Layer> layers;
   OneLayer(double h, double v, double hh, double stiffness, double hh_rock = 0.0) {
-    const double rock_velocity = v * std::sqrt(stiffness), rock_density = 1.8 * std::sqrt(stiffness);
+    const double rock_velocity = v * std::sqrt(stiffness),
+                 rock_density = 1.8 * std::sqrt(stiffness);
     layers = {layer(h, 1.8, v, hh), layer(0.0, rock_density, rock_velocity, hh_rock)};
   }
 };
@@ -64,7 +65,8 @@ TEST(GroundTransfer, ElasticHalfSpaceAndDeepDampedGroundStayFinite) {
   const Complex v1 = complex_velocity(200.0, 0.05), v2 = complex_velocity(600.0, 0.01);
   const Complex alpha = (1.8 * v1) / (5.4 * v2);
   const Complex kc = omega / v1;
-  const Complex expected = 1.0 / (std::cos(kc * 20.0) + Complex(0, 1) * alpha * std::sin(kc * 20.0));
+  const Complex expected =
+      1.0 / (std::cos(kc * 20.0) + Complex(0, 1) * alpha * std::sin(kc * 20.0));
   EXPECT_NEAR(std::abs(top[0] - expected), 0.0, 1e-12 * std::abs(expected));
 
   // Nineteen damped layers of 200 m at 50 Hz: the products of the layer matrices overflow
