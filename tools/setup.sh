@@ -3,18 +3,16 @@
 # sudo available). Packages already present are left as they are.
 #   --example   only what building vem-yx and drawing the example need (compiler, CMake, gnuplot)
 #   --browser   also Chromium, for the browser check of the report
-#   --bench     also FFTW, for the benchmarks
 set -euo pipefail
 example_packages=(cmake g++ make gnuplot-nox libfftw3-dev libcli11-dev)
 development_packages=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils clang-14
-  libclang-rt-14-dev clang-format)
+  libclang-rt-14-dev clang-format parallel)
 extra_packages=()
 only_example=no
 for option in "$@"; do
   case "$option" in
     --example) only_example=yes ;;
     --browser) extra_packages+=(chromium) ;;
-    --bench) extra_packages+=(libfftw3-dev) ;;
   esac
 done
 packages=("${example_packages[@]}")
