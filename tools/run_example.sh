@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs (without the tests, so that only a compiler, CMake, FFTW, CLI11 and
-# gnuplot are needed) and runs vem-yx, vem-yx-motion and vem-yx-plot on the shipped example, in a scratch copy so that no tracked file
-# changes: scratch/site-a/ receives the run files, the motions and the plots.
+# gnuplot are needed) and runs vem-yx, vem-yx-motion and vem-yx-plot on the shipped example, in
+# a scratch copy so that no tracked file changes: scratch/site-a/ receives the run files, the
+# motions and the plots.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh --example
