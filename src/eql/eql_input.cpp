@@ -6,6 +6,7 @@
 
 #include "common/stop.h"
 #include "common/text_input.h"
+#include "eql/section_reader.h"
 
 namespace eql {
 
@@ -21,64 +22,6 @@ constexpr const char* kEqtab = "/eqtab/";
 }
 
 std::string number(int value) { return std::to_string(value); }
-
-/// The text as a stream read line by line, with the line each read has reached.
-class SectionReader {
- public:
-  explicit SectionReader(const std::string& text) : text_(text), stream_(text), lines_(stream_) {}
-
-  /// Leaves the reader on the line after the first key line; false when there is none.
-  bool find(const char* key) {
-    lines_.rewind();
-    std::string line;
-    while (lines_.next_line(line))
-      if (common::columns(line, 1, 7) == key) {
-        key_line_ = lines_before_position() - 1;
-        return true;
-      }
-    return false;
-  }
-
-  bool skip_line() {
-    std::string ignored;
-    return lines_.next_line(ignored);
-  }
-
-  FreeRead read(std::initializer_list<common::FreeTarget> targets) {
-    return common::read_free(lines_, targets);
-  }
-
-  /// The position of the next read, to read the same group again.
-  std::streampos position() {
-    if (stream_.eof()) return static_cast<std::streamoff>(text_.size());
-    return stream_.tellg();
-  }
-  void go_to(std::streampos position) {
-    stream_.clear();
-    stream_.seekg(position);
-  }
-
-  /// The lines the section has spanned so far.
-  LineSpan span() {
-    const std::size_t read = lines_before_position();
-    return {key_line_, read == 0 ? 0 : read - 1};
-  }
-
- private:
-  std::size_t lines_before_position() {
-    const auto end = static_cast<std::size_t>(static_cast<std::streamoff>(position()));
-    const auto stop = text_.begin() + static_cast<std::ptrdiff_t>(std::min(end, text_.size()));
-    std::size_t count = static_cast<std::size_t>(std::count(text_.begin(), stop, '\n'));
-    // The last line of a text that does not end in a line end counts once it is read.
-    if (end >= text_.size() && !text_.empty() && text_.back() != '\n') ++count;
-    return count;
-  }
-
-  const std::string& text_;
-  std::istringstream stream_;
-  common::LineReader lines_;
-  std::size_t key_line_ = 0;
-};
 
 void read_values(SectionReader& in, const char* section,
                  std::initializer_list<common::FreeTarget> targets) {

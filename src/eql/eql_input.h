@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eql/curves.h"
+#include "eql/section_reader.h"
 #include "eql/soil.h"
 
 namespace eql {
@@ -16,12 +17,6 @@ struct CurveLine {
   CurveModel model = CurveModel::kLinear;
   DarendeliSoil soil;  ///< model 2
   int table = 0;       ///< model 3: the number of a table of /eqtab/, from 1
-};
-
-/// Lines of the input text, counted from 0, that a section spans (key line to last line read).
-struct LineSpan {
-  std::size_t first = 0;
-  std::size_t last = 0;
 };
 
 /// The settings of the strain-compatible analysis.
