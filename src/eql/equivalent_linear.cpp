@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "motion/ground_motions.h"
+#include "eql/strain_analysis.h"
 #include "spectral/fft.h"
 #include "spectral/record_filter.h"
 
@@ -37,15 +37,11 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
   const std::span<const double> hh(layers.damping_ratio.data(), curves.size());
   for (std::size_t j = 0; j < curves.size(); ++j)
     result.properties.push_back(small_strain_properties(curves[j], gmax[j], hh[j]));
-  std::vector<double> modulus(gmax.begin(), gmax.end());
+  StrainAnalysis analysis(input, settings.time_step, settings.acc_unit);
   for (int iteration = 1; iteration <= settings.maxit; ++iteration) {
     const common::LayerModel model = with_properties(layers, n_layers, result.properties);
-    for (std::size_t j = 0; j < curves.size(); ++j) modulus[j] = result.properties[j].gmod;
-    const motion::GroundMotions motions = motion::ground_motions(
-        input, settings.time_step, model, n_layers, modulus, settings.acc_unit);
-    std::vector<double> peak_pct(curves.size());
-    for (std::size_t j = 0; j < curves.size(); ++j)
-      peak_pct[j] = 100.0 * motions.peak_strain_mid[j];
+    std::vector<double> peak_pct = analysis.peak_strains(model, n_layers);
+    for (double& peak : peak_pct) peak *= 100.0;
     result.steps.push_back(
         iteration_step(curves, gmax, hh, result.properties, peak_pct, settings.ratio));
     result.properties = result.steps.back().properties();
