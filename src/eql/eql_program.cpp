@@ -201,6 +201,22 @@ std::string iterations_csv(const IterationResult& result) {
   return text;
 }
 
+/// The curves the analysis used, sampled for plots: per curved layer 51 strains from 1e-4 % to
+/// 10 %, 10 a decade, with the values the analysis takes there (held beyond the curve's end).
+std::string curves_csv(const std::vector<LayerCurve>& curves) {
+  std::string text = "layer,strain_pct,g_ratio,damping_pct\n";
+  for (std::size_t j = 0; j < curves.size(); ++j) {
+    if (curves[j].model == CurveModel::kLinear) continue;
+    for (int i = 0; i <= 50; ++i) {
+      const double strain = std::pow(10.0, -4.0 + i / 10.0);
+      const CurveValue value = layer_curve_value(curves[j], strain, 0.0);
+      text += std::to_string(j + 1) + "," + csv_number(strain) + "," + csv_number(value.g_ratio) +
+              "," + csv_number(value.damping_pct) + "\n";
+    }
+  }
+  return text;
+}
+
 /// Copies the record file beside the new input. A name inside the run folder keeps its place
 /// relative to the input; any other (absolute, or reaching above the folder) is copied under
 /// its own file name, which the copy of the input then gives. Returns that new name, if any.
@@ -275,6 +291,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     write_file(folder / common::kInputFileName,
                strain_compatible_input(run.text, run.layout, run.eql, layers, record_name));
     write_file(folder / kIterationsFileName, iterations_csv(result));
+    write_file(folder / kCurvesFileName, curves_csv(run.curves));
 
     std::ostringstream run_console;
     const int run_status = run::execute(folder, run_console);

@@ -12,6 +12,7 @@
 #include "common/settings.h"
 #include "common/stop.h"
 #include "plot/gnuplot_runner.h"
+#include "plot/iteration_plots.h"
 #include "plot/number_text.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
@@ -147,13 +148,19 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     const std::optional<Peak> fundamental = first_peak(frequency, amplification);
 
     const int ifrag = run.settings.ifrag;
-    const std::vector<PlotFiles> plots = {
+    std::vector<PlotFiles> plots = {
         record_plot(run.record, run.settings.time_step, ifrag),
         fourier_plot(run.spectrum, ifrag),
         amplification_plot(run.response.rows, fundamental),
         input_surface_plot(run.response.rows, ifrag),
         profile_plot(run.layers, run.settings.n_layers),
     };
+    try {
+      for (PlotFiles& plot : iteration_plots(run_dir, run.layers, run.settings.n_layers))
+        plots.push_back(std::move(plot));
+    } catch (const BadRunFile& bad) {
+      refuse(bad.what());
+    }
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;
