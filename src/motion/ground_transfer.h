@@ -35,6 +35,7 @@ class GroundTransfer {
  private:
   std::vector<layered::InterfaceTerms> interfaces_;
   std::vector<double> thickness_;
+  std::vector<Complex> slowness_;  // 1/vc
 };
 
 }  // namespace motion
