@@ -15,10 +15,10 @@
 #include "eql/eql_input.h"
 #include "eql/eql_program.h"
 #include "eql/equivalent_linear.h"
-#include "eql/input_copy.h"
 #include "eql/strain_analysis.h"
 #include "motion/ground_motions.h"
 #include "run/input_data.h"
+#include "run/record_file.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -108,9 +108,8 @@ BENCHMARK(BM_eql_yardstick_vemyx_run)->Unit(benchmark::kMillisecond);
 /// motion, the curves, and every iteration's strains and properties.
 struct Analysis {
   common::Settings settings;
-  common::LayerModel layers;
+  std::vector<common::Layer> layers;
   std::vector<double> record;
-  std::vector<double> gmax;
   std::vector<eql::LayerCurve> curves;
   eql::EqlInput input;
   explicit Analysis(const fs::path& dir) {
@@ -119,10 +118,13 @@ struct Analysis {
     text << file.rdbuf();
     std::istringstream in(text.str());
     std::ostringstream discard;
-    run::read_input_data(in, discard, discard, dir, settings, layers, record);
-    gmax = eql::read_input_layout(text.str()).gmod;
-    input = eql::read_eql_input(text.str(), settings.n_layers);
-    curves = eql::layer_curves(input, layers.thickness, layers.density, settings.n_layers);
+    const run::RunInput read = run::read_input_data(in, discard);
+    settings = read.settings;
+    layers = read.layers;
+    record = run::read_run_record(read, dir, discard);
+    settings.n_points = static_cast<int>(record.size());
+    input = eql::read_eql_input(text.str(), static_cast<int>(layers.size()));
+    curves = eql::layer_curves(input, layers);
   }
 };
 
@@ -135,7 +137,7 @@ void BM_eql_analysis(benchmark::State& state) {
     const eql::IterationSettings settings{analysis.input.ratio, analysis.input.tol,
                                           analysis.input.maxit, 0.01, 0.01};
     const eql::IterationResult result =
-        eql::iterate(motion, settings, analysis.layers, 20, analysis.gmax, analysis.curves);
+        eql::iterate(motion, settings, analysis.layers, analysis.curves);
     iterations = result.steps.size();
   }
   state.counters["iterations"] = static_cast<double>(iterations);
@@ -149,7 +151,7 @@ void BM_eql_one_iteration(benchmark::State& state) {
   const Analysis analysis(dir.path());
   const std::vector<double> motion = eql::input_motion(analysis.settings, analysis.record);
   eql::StrainAnalysis strains(motion, 0.01, 0.01);
-  for (auto _ : state) benchmark::DoNotOptimize(strains.peak_strains(analysis.layers, 20));
+  for (auto _ : state) benchmark::DoNotOptimize(strains.peak_strains(analysis.layers));
 }
 BENCHMARK(BM_eql_one_iteration)->Unit(benchmark::kMillisecond);
 

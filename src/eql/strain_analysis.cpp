@@ -36,16 +36,16 @@ StrainAnalysis::StrainAnalysis(std::span<const double> input, double time_step, 
   }
 }
 
-std::vector<double> StrainAnalysis::peak_strains(const common::LayerModel& layers, int n_layers) {
-  const std::size_t soil = static_cast<std::size_t>(n_layers - 1);
+std::vector<double> StrainAnalysis::peak_strains(std::span<const common::Layer> layers) {
+  const std::size_t soil = layers.size() - 1;
   const std::size_t bins = transform_.bins();
   std::vector<layered::InterfaceTerms> terms(soil);
   std::vector<Complex> half_phase(soil);  // i·(H/2)/vc: exp(ω·this) is the half-layer factor
   std::vector<Complex> step_up(soil), step_down(soil), up(soil), down(soil);
   std::vector<Complex> slowness(soil);  // i/vc: the wave number i·kc over ω
   for (std::size_t k = 0; k < soil; ++k) {
-    terms[k] = layered::interface_terms(layers, static_cast<int>(k));
-    half_phase[k] = Complex(0.0, 0.5 * layers.thickness[k]) / terms[k].velocity;
+    terms[k] = layered::interface_terms(layers, k);
+    half_phase[k] = Complex(0.0, 0.5 * layers[k].thickness) / terms[k].velocity;
     slowness[k] = Complex(0.0, 1.0) / terms[k].velocity;
     step_up[k] = layered::exp_of(half_phase[k] * d_omega_);
     step_down[k] = layered::exp_of(-half_phase[k] * d_omega_);

@@ -22,7 +22,7 @@ class StrainAnalysis {
   StrainAnalysis(std::span<const double> input, double time_step, double acc_unit);
 
   /// Peak |γ| (a fraction) over the first N samples at the middle of layers 1..nlay − 1.
-  std::vector<double> peak_strains(const common::LayerModel& layers, int n_layers);
+  std::vector<double> peak_strains(std::span<const common::Layer> layers);
 
  private:
   std::size_t n_;

@@ -120,15 +120,15 @@ PlotFiles curves_plot(const std::vector<std::vector<double>>& curves,
 
 /// The effective strain at the middle of every layer against depth, one line per iteration.
 PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
-                              const common::LayerModel& layers, int n_layers) {
+                              std::span<const common::Layer> layers) {
   PlotFiles plot;
   plot.name = "eql_strain_profile";
   plot.height = 600;
   plot.caption = "The effective strain at the middle of every layer against depth, per iteration.";
   std::vector<double> middle;
   double depth = 0.0;
-  for (int k = 0; k + 1 < n_layers; ++k) {
-    const double h = layers.thickness[static_cast<std::size_t>(k)];
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
+    const double h = layers[k].thickness;
     middle.push_back(depth + h / 2.0);
     depth += h;
   }
@@ -159,7 +159,7 @@ PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
 }  // namespace
 
 std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
-                                       const common::LayerModel& layers, int n_layers) {
+                                       std::span<const common::Layer> layers) {
   const std::filesystem::path iterations = run_dir / "iterations.csv";
   if (!std::filesystem::exists(iterations)) return {};
   const std::vector<std::vector<double>> rows = read_csv(iterations, kIterationsHeader);
@@ -175,7 +175,7 @@ std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
   const double last_iteration = rows.empty() ? 0.0 : rows.back()[0];
   for (const auto& row : rows)
     if (row[0] == last_iteration) last.push_back(row);
-  return {curves_plot(curves, last), strain_profile_plot(rows, layers, n_layers)};
+  return {curves_plot(curves, last), strain_profile_plot(rows, layers)};
 }
 
 }  // namespace plot

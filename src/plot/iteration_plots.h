@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "common/settings.h"
@@ -11,9 +12,8 @@
 namespace plot {
 
 /// The plots drawn from "iterations.csv" and "curves.csv" of `run_dir` (the folder that
-/// vem-yx-eql writes); none when there is no "iterations.csv". `layers` (nlay `n_layers`) give
-/// the depths. A file whose layout does not match is a BadRunFile naming it and the line.
+/// vem-yx-eql writes); none when there is no "iterations.csv". `layers` give the depths. A file whose layout does not match is a BadRunFile naming it and the line.
 std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
-                                       const common::LayerModel& layers, int n_layers);
+                                       std::span<const common::Layer> layers);
 
 }  // namespace plot

@@ -10,14 +10,14 @@
 namespace {
 
 /// A ground of `n` layers, soft and damped near the surface.
-common::LayerModel ground(int n, double damping) {
-  common::LayerModel layers;
+std::vector<common::Layer> ground(int n, double damping) {
+  std::vector<common::Layer> layers;
   for (int j = 0; j < n; ++j) {
     const bool rock = j == n - 1;
-    layers.thickness.push_back(rock ? 0.0 : 8.0 + j);
-    layers.density.push_back(rock ? 2.3 : 1.8);
-    layers.velocity.push_back(rock ? 900.0 : 90.0 + 25.0 * j);
-    layers.damping_ratio.push_back(rock ? 0.01 : damping);
+    const double density = rock ? 2.3 : 1.8;
+    const double velocity = rock ? 900.0 : 90.0 + 25.0 * j;
+    layers.push_back({rock ? 0.0 : 8.0 + j, density, density * velocity * velocity, velocity,
+                      rock ? 0.01 : damping});
   }
   return layers;
 }
@@ -31,13 +31,10 @@ TEST(StrainAnalysis, PeakStrainsAgreeWithTheMotionsOfTheGround) {
   eql::StrainAnalysis analysis(input, 0.01, 0.01);
   // Several grounds through one analysis, the deep damped one included.
   for (const auto& [n, damping] : {std::pair{2, 0.0}, std::pair{6, 0.05}, std::pair{20, 0.25}}) {
-    const common::LayerModel layers = ground(n, damping);
-    std::vector<double> modulus;
-    for (int j = 0; j < n; ++j)
-      modulus.push_back(layers.density[j] * layers.velocity[j] * layers.velocity[j]);
+    const std::vector<common::Layer> layers = ground(n, damping);
     const std::vector<double> expected =
-        motion::ground_motions(input, 0.01, layers, n, modulus, 0.01).peak_strain_mid;
-    const std::vector<double> peaks = analysis.peak_strains(layers, n);
+        motion::ground_motions(input, 0.01, layers, 0.01).peak_strain_mid;
+    const std::vector<double> peaks = analysis.peak_strains(layers);
     ASSERT_EQ(peaks.size(), expected.size());
     for (std::size_t k = 0; k < peaks.size(); ++k)
       EXPECT_NEAR(peaks[k], expected[k], 1e-10 * expected[0]) << n << " layer " << k + 1;

@@ -9,18 +9,15 @@
 
 namespace {
 
-common::LayerModel two_layers() {
-  common::LayerModel layers;
-  layers.thickness = {4.0, 6.0, 0.0};
-  layers.density = {1.7, 1.8, 2.1};
-  layers.velocity = {120.0, 160.0, 650.0};
-  layers.damping_ratio = {0.05, 0.05, 0.02};
-  return layers;
+std::vector<common::Layer> two_layers() {
+  return {{4.0, 1.7, 24480.0, 120.0, 0.05},
+          {6.0, 1.8, 46080.0, 160.0, 0.05},
+          {0.0, 2.1, 887250.0, 650.0, 0.02}};
 }
 
 TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
   testing_util::ScopedTempDir dir;
-  EXPECT_TRUE(plot::iteration_plots(dir.path(), two_layers(), 3).empty());
+  EXPECT_TRUE(plot::iteration_plots(dir.path(), two_layers()).empty());
   testing_util::write_file(
       dir.path() / "iterations.csv",
       "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited\n"
@@ -28,7 +25,7 @@ TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
       "2,1,0.03,0.5,6,12000,30,0\n2,2,0.04,1,5,44800,0,0\n");
   testing_util::write_file(dir.path() / "curves.csv",
                            "layer,strain_pct,g_ratio,damping_pct\n1,1e-04,1,1\n1,1,0.1,20\n");
-  const std::vector<plot::PlotFiles> plots = plot::iteration_plots(dir.path(), two_layers(), 3);
+  const std::vector<plot::PlotFiles> plots = plot::iteration_plots(dir.path(), two_layers());
   ASSERT_EQ(plots.size(), 2u);
   EXPECT_EQ(plots[0].name, "eql_curves");
   // Layer 1's curve, then its point of the last iteration (layer 2 is linear: no curve).
@@ -43,7 +40,7 @@ TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
       << plots[1].data;
 
   testing_util::write_file(dir.path() / "curves.csv", "layer,strain\n");
-  EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers(), 3), plot::BadRunFile);
+  EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), plot::BadRunFile);
 }
 
 }  // namespace
