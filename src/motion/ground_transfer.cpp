@@ -5,10 +5,10 @@
 
 namespace motion {
 
-GroundTransfer::GroundTransfer(const common::LayerModel& layers, int n_layers) {
-  for (int k = 0; k + 1 < n_layers; ++k) {
+GroundTransfer::GroundTransfer(std::span<const common::Layer> layers) {
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
     interfaces_.push_back(layered::interface_terms(layers, k));
-    thickness_.push_back(layers.thickness[static_cast<std::size_t>(k)]);
+    thickness_.push_back(layers[k].thickness);
     slowness_.push_back(Complex(1.0, 0.0) / interfaces_.back().velocity);
   }
 }

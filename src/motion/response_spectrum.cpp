@@ -145,9 +145,9 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   double highest_omega = static_cast<double>(highest) * d_omega;
   if (std::hypot(c1, c2) > kTailShare * bound) highest_omega = std::max(highest_omega, omega_d);
   std::size_t refinement = 1;
-  while (refinement < kMaxRefinement && time_step_ / static_cast<double>(refinement) *
-                                                highest_omega * kMinPointsPerPeriod >
-                                            kTwoPi)
+  while (refinement < kMaxRefinement &&
+         time_step_ / static_cast<double>(refinement) * highest_omega * kMinPointsPerPeriod >
+             kTwoPi)
     refinement *= 2;
   for (;;) {
     response_on_grid(refinement, c1, c2, zeta * omega_n, omega_d, bound);
@@ -160,8 +160,8 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   }
 }
 
-void ResponseSpectrum::response_on_grid(std::size_t refinement, double c1, double c2,
-                                        double decay, double omega_d, double bound) {
+void ResponseSpectrum::response_on_grid(std::size_t refinement, double c1, double c2, double decay,
+                                        double omega_d, double bound) {
   const std::size_t nyquist = padded_ / 2;
   const std::size_t points = padded_ * refinement;
   RealTransform& fine = transform(points);
@@ -179,16 +179,16 @@ void ResponseSpectrum::response_on_grid(std::size_t refinement, double c1, doubl
   Complex free(c1, -c2);
   const Complex turn = std::exp(Complex(-decay * step, omega_d * step));
   const double negligible = 1e-17 * bound;
-  for (std::size_t k = 0;
-       k <= points && std::abs(free.real()) + std::abs(free.imag()) > negligible; ++k) {
+  for (std::size_t k = 0; k <= points && std::abs(free.real()) + std::abs(free.imag()) > negligible;
+       ++k) {
     history_[k] += free.real();
     free *= turn;
   }
 }
 
 std::vector<double> pseudo_accelerations(std::span<const double> motion, double time_step,
-                                         std::size_t padded_length,
-                                         std::span<const double> periods, double damping) {
+                                         std::size_t padded_length, std::span<const double> periods,
+                                         double damping) {
   ResponseSpectrum spectrum(motion, time_step, padded_length);
   std::vector<double> psa;
   psa.reserve(periods.size());

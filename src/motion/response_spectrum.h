@@ -41,8 +41,8 @@ class ResponseSpectrum {
  private:
   RealTransform& transform(std::size_t n);
   /// Fills history_ with u on the grid time_step/refinement over [0, P·tint].
-  void response_on_grid(std::size_t refinement, double c1, double c2, double decay,
-                        double omega_d, double bound);
+  void response_on_grid(std::size_t refinement, double c1, double c2, double decay, double omega_d,
+                        double bound);
 
   double time_step_;
   std::size_t padded_;
@@ -60,8 +60,8 @@ class ResponseSpectrum {
 
 /// PSA of `motion` at every period, for one damping ratio, over the padded length P.
 std::vector<double> pseudo_accelerations(std::span<const double> motion, double time_step,
-                                         std::size_t padded_length,
-                                         std::span<const double> periods, double damping);
+                                         std::size_t padded_length, std::span<const double> periods,
+                                         double damping);
 
 /// `count` periods from `first` to `last` [s], equally spaced in their logarithm.
 std::vector<double> log_spaced_periods(double first, double last, int count);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plot/run_output_files.h"
+#include "common/run_file_reader.h"
 #include "test_util.h"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
       << plots[1].data;
 
   testing_util::write_file(dir.path() / "curves.csv", "layer,strain\n");
-  EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), plot::BadRunFile);
+  EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), common::BadRunFile);
 }
 
 }  // namespace
