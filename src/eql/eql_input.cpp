@@ -145,8 +145,7 @@ EqlInput read_eql_input(const std::string& text, int n_layers) {
   return input;
 }
 
-std::vector<LayerCurve> layer_curves(const EqlInput& input,
-                                     std::span<const common::Layer> layers) {
+std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const common::Layer> layers) {
   const int n_layers = static_cast<int>(layers.size());
   std::vector<double> thickness;
   std::vector<double> density;

@@ -138,7 +138,7 @@ std::string read_text(const fs::path& path) {
 
 struct Run {
   std::string text;
-  common::Settings settings;         ///< as the run uses them: N the record's padded length
+  common::Settings settings;          ///< as the run uses them: N the record's padded length
   std::vector<common::Layer> layers;  ///< nlay layers
   std::vector<double> record;
   InputLayout layout;

@@ -31,8 +31,7 @@ std::vector<common::Layer> with_properties(std::span<const common::Layer> layers
 }
 
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
-                        std::span<const common::Layer> layers,
-                        std::span<const LayerCurve> curves) {
+                        std::span<const common::Layer> layers, std::span<const LayerCurve> curves) {
   IterationResult result;
   std::vector<double> gmax;
   std::vector<double> hh;

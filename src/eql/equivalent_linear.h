@@ -34,8 +34,7 @@ struct IterationResult {
 /// small-strain ones first), its peak strains at mid-layer give the next. Stops when a step's
 /// change is at most `tol` percent, or after `maxit` analyses.
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
-                        std::span<const common::Layer> layers,
-                        std::span<const LayerCurve> curves);
+                        std::span<const common::Layer> layers, std::span<const LayerCurve> curves);
 
 /// The layer model of a ground whose layers above the half-space have `properties`.
 std::vector<common::Layer> with_properties(std::span<const common::Layer> layers,

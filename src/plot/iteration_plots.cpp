@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "plot/number_text.h"
 #include "common/run_file_reader.h"
+#include "plot/number_text.h"
 
 namespace plot {
 

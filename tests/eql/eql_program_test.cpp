@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <complex>
-#include <span>
 #include <filesystem>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,9 +161,8 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
 
 /// One soil layer over the half-space, read as the program reads it.
 struct OneLayerGround {
-  std::vector<common::Layer> layers = {
-      {20.0, 1.8, 72000.0, std::sqrt(72000.0 / 1.8), 0.05},
-      {0.0, 2.2, 1408000.0, std::sqrt(1408000.0 / 2.2), 0.02}};
+  std::vector<common::Layer> layers = {{20.0, 1.8, 72000.0, std::sqrt(72000.0 / 1.8), 0.05},
+                                       {0.0, 2.2, 1408000.0, std::sqrt(1408000.0 / 2.2), 0.02}};
   std::vector<double> input;
   OneLayerGround() {
     common::Settings settings;
@@ -214,8 +213,7 @@ TEST(EquivalentLinear, UniformLayerConvergesToTheFixedPointOfADirectSearch) {
 
   const eql::IterationSettings settings{ratio, 1e-7, 200, 0.01, acc_unit};
   const std::vector<eql::LayerCurve> curves = {curve};
-  const eql::IterationResult result =
-      eql::iterate(ground.input, settings, ground.layers, curves);
+  const eql::IterationResult result = eql::iterate(ground.input, settings, ground.layers, curves);
   ASSERT_TRUE(result.converged);
   EXPECT_NEAR(result.steps.back().layers[0].g_ratio, fixed_point, 1e-7);
   EXPECT_NEAR(result.properties[0].gmod, fixed_point * 72000.0, 1e-7 * 72000.0);
@@ -250,8 +248,8 @@ TEST(EquivalentLinear, StrongerInputSoftensAndDampsTheGroundMore) {
   eql::LayerCurve curve;
   curve.model = eql::CurveModel::kDarendeli;
   const double stress = eql::mean_effective_stress(
-      eql::vertical_effective_stress(std::vector<double>{20.0, 0.0}, std::vector<double>{1.8, 2.2}, 0, 0.0, 9.81,
-                                     9.81),
+      eql::vertical_effective_stress(std::vector<double>{20.0, 0.0}, std::vector<double>{1.8, 2.2},
+                                     0, 0.0, 9.81, 9.81),
       0.5);
   curve.darendeli = eql::darendeli_curve({10.0, 1.0, 0.5, 1.0, 10.0}, stress / eql::kAtmosphereKpa);
   const std::vector<eql::LayerCurve> curves = {curve};
@@ -263,11 +261,9 @@ TEST(EquivalentLinear, StrongerInputSoftensAndDampsTheGroundMore) {
   double peak = small.peak;
   for (const double scale : {0.5, 1.0, 2.0, 4.0}) {
     const eql::IterationSettings settings{0.65, 0.5, 30, 0.01, 0.01 * scale};
-    const eql::IterationResult result =
-        eql::iterate(ground.input, settings, ground.layers, curves);
+    const eql::IterationResult result = eql::iterate(ground.input, settings, ground.layers, curves);
     ASSERT_TRUE(result.converged) << scale;
-    const Amplification now =
-        amplification(eql::with_properties(ground.layers, result.properties));
+    const Amplification now = amplification(eql::with_properties(ground.layers, result.properties));
     EXPECT_LT(now.f0, f0) << scale;
     EXPECT_LT(now.peak, peak) << scale;
     f0 = now.f0;
