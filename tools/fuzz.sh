@@ -4,12 +4,13 @@
 # corpus in build-fuzz/corpus/, never into the seeds. Any crash, hang, leak or sanitizer report
 # fails the script and leaves the input that caused it in build-fuzz/findings/.
 #   tools/fuzz.sh [SECONDS] [TARGET...]     targets: free_read input_data record_file whole_run
+#                                         record_layouts
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(free_read input_data record_file whole_run)
+[ ${#targets[@]} -eq 0 ] && targets=(free_read input_data record_file whole_run record_layouts)
 
 cxx="${FUZZ_CXX:-clang++-14}"
 command -v "$cxx" >/dev/null || { echo "fuzz.sh: $cxx not found (tools/setup.sh installs it)" >&2; exit 1; }

@@ -262,6 +262,15 @@ TEST(ReadInputData, ReadsGroupsFreeFormat) {
   ASSERT_EQ(out.code, 0) << out.console;
   EXPECT_EQ(out.settings.ifinp, 1);
   EXPECT_EQ(out.settings.bandwidth, 0.4);
+
+  // A comma that opens a continuation line separates: the high cut is the 3.0 after it.
+  const Outcome continued =
+      read_input(input_with(kFlinf, "/flinf/\n h\n  1\n h\n  0.4  0.1\n  , 3.0\n"));
+  ASSERT_EQ(continued.code, 0) << continued.console;
+  EXPECT_EQ(continued.settings.low_cut, 0.1);
+  EXPECT_EQ(continued.settings.high_cut, 3.0);
+  EXPECT_EQ(last_line(continued.echo.substr(0, continued.echo.find("/layinf/"))),
+            "  0.4000000E+00  0.1000000E+00  0.3000000E+01");
 }
 
 TEST(ReadInputData, LayersInAnyOrder) {

@@ -1,0 +1,291 @@
+#include "record/program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "run/record_file.h"
+#include "run/run_driver.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result run(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = record::run_program(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string fixture(const std::string& name) {
+  return (testing_util::data_dir() / "record" / name).string();
+}
+
+/// The values vem-yx reads from `path` for `frag`, without its zero padding.
+std::vector<double> read_back(const fs::path& path, const std::string& frag, std::size_t count) {
+  std::ostringstream spectrum_file;
+  std::vector<double> values = run::read_record_file(path, frag, 8192, spectrum_file);
+  EXPECT_GE(values.size(), count);
+  values.resize(count);
+  return values;
+}
+
+/// Seven significant digits are written: the values agree to 5e-7 of the largest.
+void expect_values(const std::vector<double>& got, const std::vector<double>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  double largest = 0.0;
+  for (const double v : expected) largest = std::max(largest, std::fabs(v));
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_NEAR(got[i], expected[i], 5e-7 * largest) << "value " << i + 1;
+}
+
+TEST(RecordProgram, ConvertsEachLayoutValueByValue) {
+  const double peer_g[] = {0.01, 0.02,   -0.015,  0.005, 0.0,   -0.025,
+                           0.03, 0.0125, -0.0075, 0.004, 0.001, -0.002};
+  std::vector<double> peer_gal;
+  for (const double g : peer_g) peer_gal.push_back(g * 980.665);
+  const double counts[] = {8009, 9006, 7998, 8001, 8009, 8007, 8002, 8005, 8006, 8003, 8003, 8005};
+  const double mean = std::accumulate(std::begin(counts), std::end(counts), 0.0) / 12.0;
+  std::vector<double> knet_gal;
+  for (const double c : counts) knet_gal.push_back((c - mean) * 3920.0 / 6182761.0);
+  const std::vector<double> cosmos_g{0.5 / 980.665,    -1.25 / 980.665, 2.0 / 980.665,
+                                     -3.5 / 980.665,   4.75 / 980.665,  -6.0 / 980.665,
+                                     7.125 / 980.665,  -8.5 / 980.665,  9.0 / 980.665,
+                                     -10.25 / 980.665, 11.5 / 980.665,  -12.0 / 980.665};
+  const std::vector<double> smc_ms2{0.015057,  -0.022223, -0.019234, 0.031562, -0.03244,  0.035638,
+                                    -0.051941, 0.057933,  -0.055295, 0.054933, -0.054174, 0.045081};
+  std::vector<double> text_gal;
+  for (int i = 1; i <= 12; ++i) text_gal.push_back((i % 2 ? 10.0 : -10.0) * i);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string frag;
+    std::vector<double> expected;
+    std::string summary_start;
+  };
+  const Case cases[] = {
+      {{fixture("hand.AT2")},
+       "090",
+       peer_gal,
+       "PEER NGA AT2: 12 points in, 12 out, dt 0.01 s, gal, peak 29.4199 gal at 0.060 s"},
+      {{fixture("hand.NS")},
+       "NS",
+       knet_gal,
+       "K-NET/KiK-net ASCII: 12 points in, 12 out, dt 0.01 s"},
+      {{fixture("hand.V2"), "--units", "g"},
+       "360",
+       cosmos_g,
+       "COSMOS V2: 12 points in, 12 out, dt 0.01 s, g, peak -0.0122366 g at 0.110 s"},
+      {{fixture("hand.smc"), "--units", "m/s2", "--frag", "H360"},
+       "H360",
+       smc_ms2,
+       "USGS SMC: 12 points in, 12 out, dt 0.01 s, m/s2"},
+      {{fixture("two_column.txt"), "--from-units", "m/s2"},
+       "ACC",
+       text_gal,
+       "plain text: 12 points in, 12 out, dt 0.02 s, gal, peak -120 gal at 0.220 s"},
+  };
+  for (const auto& c : cases) {
+    testing_util::ScopedTempDir dir;
+    const fs::path output = dir.path() / "out.acc";
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-o", output.string()});
+    const Result result = run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.rfind(c.summary_start, 0), 0u) << result.out;
+    expect_values(read_back(output, c.frag, 12), c.expected);
+  }
+}
+
+TEST(RecordProgram, WritesTheRecordLayout) {
+  testing_util::ScopedTempDir dir;
+  const fs::path output = dir.path() / "peer.acc";
+  ASSERT_EQ(run({fixture("hand.AT2"), "-o", output.string()}).status, 0);
+  std::istringstream text(testing_util::read_file(output));
+  std::string title, frag, first, second;
+  std::getline(text, title);
+  std::getline(text, frag);
+  std::getline(text, first);
+  std::getline(text, second);
+  EXPECT_EQ(title,
+            "vem-yx-record from PEER NGA AT2 hand.AT2 (Test Valley-01, 1/1/2000, Hand Station, "
+            "090): 12 values at 0.01 s in g, written in gal");
+  EXPECT_EQ(frag, "090    Test Valley-01, 1/1/2000, Hand Station, 090");
+  EXPECT_EQ(first, "  0.9806650E+01");
+  EXPECT_EQ(second, "  0.1961330E+02");
+}
+
+TEST(RecordProgram, TitleNeverTakenForTheFrag) {
+  testing_util::ScopedTempDir dir;
+  const fs::path output = dir.path() / "out.acc";
+  ASSERT_EQ(run({fixture("hand.AT2"), "-o", output.string(), "--frag", "vem-y"}).status, 0);
+  expect_values(read_back(output, "vem-y", 1), {9.80665});
+  EXPECT_EQ(testing_util::read_file(output).rfind("# vem-yx-record from", 0), 0u);
+}
+
+TEST(RecordProgram, UnitsMustBeKnownAndAgree) {
+  testing_util::ScopedTempDir dir;
+  const std::string output = (dir.path() / "out.acc").string();
+  const std::string text = fixture("two_column.txt");
+  Result r = run({text, "-o", output});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vem-yx-record: " + text +
+                       ": the unit of the values is not stated; give it with --from-units "
+                       "gal|g|m/s2\n");
+  r = run({fixture("hand.AT2"), "-o", output, "--from-units", "gal"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vem-yx-record: " + fixture("hand.AT2") +
+                       ": its header gives the values in g, not gal as --from-units says\n");
+  EXPECT_EQ(run({fixture("hand.AT2"), "-o", output, "--from-units", "g"}).status, 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "never.acc"));
+}
+
+TEST(RecordProgram, UnreadableInputIsOneLineWithFileAndLine) {
+  testing_util::ScopedTempDir dir;
+  const fs::path input = dir.path() / "bad.AT2";
+  testing_util::write_file(input,
+                           "PEER NGA STRONG MOTION DATABASE RECORD\nA, B, 090\n"
+                           "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=    3, DT=   .0100 SEC\n"
+                           " .1 .2 x\n");
+  const Result r = run({input.string(), "-o", (dir.path() / "out.acc").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vem-yx-record: " + input.string() +
+                       ", line 5: expected values (numbers), found \"x\" (PEER NGA AT2)\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.acc"));
+  const Result missing = run({(dir.path() / "none.AT2").string(), "-o", "x.acc"});
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(RecordProgram, CommandLine) {
+  EXPECT_EQ(run({"--help"}).status, 0);
+  EXPECT_NE(run({"--help"}).out.find("--resample"), std::string::npos);
+  EXPECT_EQ(run({fixture("hand.AT2")}).status, 64);  // no output named
+  EXPECT_EQ(run({fixture("hand.AT2"), "-o", "x", "--units", "ft"}).status, 64);
+  EXPECT_EQ(run({fixture("hand.AT2"), "-o", "x", "--frag", "TOOLONG"}).status, 64);
+  EXPECT_EQ(run({fixture("hand.AT2"), "-o", "x", "--dt", "0.01"}).status, 64);
+  const Result far = run({fixture("hand.AT2"), "-o", "x", "--resample", "2"});
+  EXPECT_EQ(far.status, 64);
+  EXPECT_EQ(far.err,
+            "vem-yx-record: --resample 2: the new time step must lie within a "
+            "hundredth and a hundred times the record's (0.01 s)\n");
+}
+
+/// A record of `n` values at 0.01 s: quiet, then a strong phase from `from` to `to`.
+fs::path long_record(const fs::path& dir, std::size_t n, std::size_t from, std::size_t to,
+                     std::vector<double>& values) {
+  std::string text = "# synthetic, gal\n";
+  values.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const double amplitude = i >= from && i < to ? 150.0 : 2.0;
+    const double v = std::round(1e4 * amplitude * std::sin(0.21 * i + 1e-4 * i * i)) / 1e4;
+    values.push_back(v);
+    char line[64];
+    std::snprintf(line, sizeof line, "%.4f\n", v);
+    text += line;
+  }
+  const fs::path path = dir / "long.txt";
+  testing_util::write_file(path, text);
+  return path;
+}
+
+TEST(RecordProgram, LongRecordRefusedUnlessToldHowToFit) {
+  testing_util::ScopedTempDir dir;
+  std::vector<double> values;
+  const fs::path input = long_record(dir.path(), 11800, 5000, 7000, values);
+  const std::string output = (dir.path() / "out.acc").string();
+  const Result r = run({input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vem-yx-record: " + input.string() +
+                       ": 11800 values are more than a record holds (8192); add --window (8192 "
+                       "values around the strong motion), --resample DT, or both\n");
+  const Result resampled = run(
+      {input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal", "--resample", "0.01"});
+  EXPECT_EQ(resampled.status, 0) << resampled.err;
+  EXPECT_EQ(resampled.out.rfind("plain text: 11800 points in, 5900 out, dt 0.01 s", 0), 0u)
+      << resampled.out;
+  const std::string written = testing_util::read_file(output);
+  EXPECT_NE(written.find("; resampled to 0.01 s after a cosine low-pass 40-50 Hz (new Nyquist "
+                         "frequency)"),
+            std::string::npos);
+}
+
+TEST(RecordProgram, WindowKeepsThePeakAndStatesTheAriasShare) {
+  testing_util::ScopedTempDir dir;
+  std::vector<double> values;
+  const fs::path input = long_record(dir.path(), 20000, 12000, 15000, values);
+  const fs::path output = dir.path() / "out.acc";
+  const Result r = run({input.string(), "-o", output.string(), "--dt", "0.01", "--from-units",
+                        "gal", "--window", "--frag", "W"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<double> kept = read_back(output, "W", 8192);
+
+  // Where the kept values sit in the input, and their share of the sum of squares there.
+  std::size_t first = 0;
+  while (first + 8192 <= values.size() && !(std::fabs(values[first] - kept[0]) < 1e-9 &&
+                                            std::fabs(values[first + 1] - kept[1]) < 1e-9 &&
+                                            std::fabs(values[first + 8191] - kept[8191]) < 1e-9))
+    ++first;
+  ASSERT_LE(first + 8192, values.size());
+  double all = 0.0, inside = 0.0;
+  std::size_t peak = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    all += values[i] * values[i];
+    if (i >= first && i < first + 8192) inside += values[i] * values[i];
+    if (std::fabs(values[i]) > std::fabs(values[peak])) peak = i;
+  }
+  EXPECT_GE(peak, first);
+  EXPECT_LT(peak, first + 8192);
+  char share[32];
+  std::snprintf(share, sizeof share, "%.2f %%", 100.0 * inside / all);
+  const std::string title = testing_util::read_file(output).substr(0, 400);
+  EXPECT_NE(title.find(std::string("keeps ") + share + " of the Arias intensity and the peak"),
+            std::string::npos)
+      << title;
+  EXPECT_NE(r.out.find(std::string(", ") + share + " kept"), std::string::npos) << r.out;
+  char window[64];
+  std::snprintf(window, sizeof window, "; window %.3f-%.3f s (8192 values", first * 0.01,
+                (first + 8191) * 0.01);
+  EXPECT_NE(title.find(window), std::string::npos) << title;
+}
+
+TEST(RecordProgram, ConvertedRecordRunsThroughVemYx) {
+  testing_util::ScopedTempDir dir;
+  std::vector<double> values;
+  const fs::path input = long_record(dir.path(), 12000, 6000, 8000, values);
+  const Result r =
+      run({input.string(), "-o", (dir.path() / "long.acc").string(), "--dt", "0.01", "--from-units",
+           "gal", "--window", "--baseline", "--taper", "1", "--idt-lines"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pasted = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_EQ(pasted,
+            "/dainf/\n     ndat\n  8192\n/tcinf/\n     tint[sec.]      tskp[sec.]\n  0.01  0.0\n"
+            "/file_frag/\n     ifrag\n  1\n     data filename[in 15 letters including symbols]\n"
+            "               long.acc\n     frag name[in 5 letters including symbols]\n"
+            "               ACC\n");
+  testing_util::write_file(
+      dir.path() / "vem-yx.idt",
+      "/const/\n     graacc          budwat          refhed\n"
+      "  980.0  1.0  1.0\n" +
+          pasted +
+          "/niinf/\n     gamma           beta\n  0.5  0.25\n"
+          "/flinf/\n     ifinp\n  0\n     band[Hz]        lowcut[Hz]      "
+          "highcut[Hz]\n  0.4  0.1  20.0\n"
+          "/lyinf/\n   nlay\n  2\n   No.   thickl[m]   rho[t/m3]   gmod[kN/m2]   hh\n"
+          "  1  4.0  1.70  24480.0  0.05\n  2  0.0  2.10  887250.0  0.02\n");
+  std::ostringstream console;
+  EXPECT_EQ(run::execute(dir.path(), console), 0) << console.str();
+  EXPECT_EQ(console.str(), "7777\n");
+}
+
+}  // namespace
