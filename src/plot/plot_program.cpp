@@ -21,6 +21,7 @@
 #include "common/stop.h"
 #include "common/version.h"
 #include "plot/gnuplot_runner.h"
+#include "plot/iteration_plots.h"
 #include "plot/number_text.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
@@ -266,13 +267,19 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     }
 
     const int ifrag = settings.ifrag;
-    const std::vector<PlotFiles> plots = {
+    std::vector<PlotFiles> plots = {
         record_plot(run.record, analysed, settings.time_step, ifrag, passes),
         fourier_plot(spectrum, smoothed, ifrag),
         amplification_plot(response, fundamental),
         input_surface_plot(response, ifrag),
         profile_plot(run.input.layers),
     };
+    try {
+      for (PlotFiles& plot : iteration_plots(run_dir, run.input.layers))
+        plots.push_back(std::move(plot));
+    } catch (const common::BadRunFile& bad) {
+      refuse(bad.what());
+    }
 
     RunIdentity identity;
     identity.title = input_title(run.input_text);
