@@ -85,7 +85,7 @@ std::string first_item(const std::string& body) {
 }
 
 [[noreturn]] void input_error(const std::string& what) {
-  throw Error(std::string(common::kInputFileName) + ": " + what);
+  throw Error(what);
 }
 
 }  // namespace

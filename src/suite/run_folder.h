@@ -22,8 +22,8 @@ std::string record_copy_name(const std::string& record);
 
 /// The input data file `input` with the record file name line of its /file_frag/ section
 /// naming `record_name` (columns 16-45) and its frag name line naming `frag` (columns 16-20);
-/// every other byte, line ends included, stays as it is. Throws Error naming vem-yx.idt when
-/// the section is missing, does not read a record (`ifrag` <= 0), or ends early.
+/// every other byte, line ends included, stays as it is. Throws Error (saying what, not naming
+/// the file) when the section is missing, does not read a record (`ifrag` <= 0), or ends early.
 std::string input_for_motion(const std::string& input, const std::string& record_name,
                              const std::string& frag);
 

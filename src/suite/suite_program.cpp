@@ -93,11 +93,14 @@ void remove_former_suite(const fs::path& suite_dir) {
 std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
                                       const std::filesystem::path& list_path) {
   const auto motions = read_motion_list_file(list_path);
+  const fs::path input_path = base / common::kInputFileName;
   std::string input;
-  if (!read_whole_file(base / common::kInputFileName, input)) {
-    throw Error((base / common::kInputFileName).string() + ": cannot be read");
+  if (!read_whole_file(input_path, input)) throw Error(input_path.string() + ": cannot be read");
+  try {
+    input_for_motion(input, "record.acc", motions.front().frag);  // the input's faults first
+  } catch (const Error& error) {
+    throw Error(input_path.string() + ": " + error.what());
   }
-  input_for_motion(input, "record.acc", motions.front().frag);  // the input's faults first
 
   const fs::path suite_dir = base / kSuiteFolder;
   remove_former_suite(suite_dir);

@@ -47,14 +47,14 @@ TEST(RunFolderInput, RefusesAnInputThatNamesNoRecord) {
     std::string input;
     std::string message;
   } cases[] = {
-      {"/const/\nh\n1 1 1\n", "vem-yx.idt: the section /file_frag/ is missing"},
+      {"/const/\nh\n1 1 1\n", "the section /file_frag/ is missing"},
       {"/file_frag/\nh\n -1\n",
-       "vem-yx.idt: a suite needs a record: ifrag of /file_frag/ must be a positive integer"},
+       "a suite needs a record: ifrag of /file_frag/ must be a positive integer"},
       {"/file_frag/\nh\n 0\n",
-       "vem-yx.idt: a suite needs a record: ifrag of /file_frag/ must be a positive integer"},
+       "a suite needs a record: ifrag of /file_frag/ must be a positive integer"},
       {"/file_frag/\nh\n 1\nh\nname\nh\n",
-       "vem-yx.idt: the section /file_frag/ ends before its frag name line"},
-      {"/file_frag/\nh\n\n", "vem-yx.idt: the section /file_frag/ ends before its frag name line"},
+       "the section /file_frag/ ends before its frag name line"},
+      {"/file_frag/\nh\n\n", "the section /file_frag/ ends before its frag name line"},
   };
   for (const auto& c : cases) {
     try {
