@@ -13,6 +13,9 @@
 
 #include "common/fields.h"
 #include "common/run_files.h"
+#include "motion/ground_motions.h"
+#include "motion/motion_program.h"
+#include "motion/response_spectrum.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -68,6 +71,61 @@ void BM_whole_run(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_whole_run)->Unit(benchmark::kMillisecond);
+
+/// The whole motion companion on the same case: the input motion, the ground's motions, the
+/// response spectra of input and surface at 100 periods, all files written.
+void BM_motion_whole(benchmark::State& state) {
+  RunDirectory dir;
+  const std::vector<std::string> args = {dir.path().string(), "--acc-unit", "0.01"};
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (motion::run_program(args, out, err) != 0) state.SkipWithError("vem-yx-motion failed");
+  }
+}
+BENCHMARK(BM_motion_whole)->Unit(benchmark::kMillisecond);
+
+/// Its parts: the motions in the 20-layer ground (surface, 20 tops, strain and stress at 19
+/// middles: 59 inverse transforms of 16384 points) ...
+common::LayerModel bench_layers() {
+  common::LayerModel layers;
+  for (int j = 1; j <= 20; ++j) {
+    layers.thickness.push_back(15.0);
+    layers.density.push_back(j < 20 ? 1.8 : 2.3);
+    layers.velocity.push_back(j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0);
+    layers.damping_ratio.push_back(j < 20 ? 0.05 : 0.01);
+  }
+  return layers;
+}
+
+std::vector<double> bench_motion() {
+  std::vector<double> a(8192);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double t = static_cast<double>(i) * 0.01;
+    a[i] = 100.0 * std::sin(2.0 * M_PI * 1.7 * t) * std::exp(-0.05 * t) +
+           30.0 * std::sin(2.0 * M_PI * 6.1 * t + 0.4);
+  }
+  return a;
+}
+
+void BM_motion_ground(benchmark::State& state) {
+  const common::LayerModel layers = bench_layers();
+  std::vector<double> modulus;
+  for (std::size_t j = 0; j < 20; ++j)
+    modulus.push_back(layers.density[j] * layers.velocity[j] * layers.velocity[j]);
+  const std::vector<double> a = bench_motion();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(motion::ground_motions(a, 0.01, layers, 20, modulus, 0.01));
+}
+BENCHMARK(BM_motion_ground)->Unit(benchmark::kMillisecond);
+
+/// ... and the response spectrum of one motion at 100 periods, 5 % damping.
+void BM_motion_spectrum(benchmark::State& state) {
+  const std::vector<double> a = bench_motion();
+  const std::vector<double> periods = motion::log_spaced_periods(0.01, 10.0, 100);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(motion::pseudo_accelerations(a, 0.01, 16384, periods, 0.05));
+}
+BENCHMARK(BM_motion_spectrum)->Unit(benchmark::kMillisecond);
 
 std::vector<std::vector<double>> numbers_of(const fs::path& file) {
   std::ifstream in(file);

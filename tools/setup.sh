@@ -3,11 +3,10 @@
 # sudo available). Packages already present are left as they are.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libxml2-utils
-  libcli11-dev parallel clang-14 libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev libfftw3-dev libcli11-dev parallel)
 for option in "$@"; do
   case "$option" in
     --browser) packages+=(chromium) ;;     # the browser check of the report
-    --bench) packages+=(libfftw3-dev) ;;   # FFTW, for the benchmarks only
   esac
 done
 missing=()

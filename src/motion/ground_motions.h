@@ -1,0 +1,38 @@
+// Motions within the layered ground for an input given as outcrop motion of the half-space.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "common/settings.h"
+
+namespace motion {
+
+/// The transforms of the motions run on this many times the record's length: with damping that
+/// does not depend on frequency the response has a small precursor that never dies out
+/// entirely, and a padding of N zeros keeps its effect below 1e-7 of the peak acceleration and
+/// 1e-4 of the peak strain on realistic grounds.
+inline constexpr std::size_t kPaddingFactor = 2;
+
+struct GroundMotions {
+  std::vector<double> surface;  ///< the free-surface acceleration, N values
+  /// Peak |acceleration| within the profile at the top of every layer (nlay values; the first
+  /// is the surface's), in the record's units.
+  std::vector<double> peak_acceleration_top;
+  /// Peak |shear strain| (a fraction) and |shear stress| (units of `gmod`) at the middle of every
+  /// soil layer (nlay − 1 values); empty without the acceleration unit.
+  std::vector<double> peak_strain_mid;
+  std::vector<double> peak_stress_mid;
+};
+
+/// The ground's motions for the outcrop acceleration `input` (N values at `time_step`),
+/// computed on kPaddingFactor·N points; every peak is taken over the first N samples.
+/// `shear_modulus` holds `gmod` of each layer; `acc_unit` (accunit) is the acceleration one
+/// record unit stands for, in length units of `thickl` per s², needed for strain and stress.
+GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
+                             const common::LayerModel& layers, int n_layers,   // nlay
+                             std::span<const double> shear_modulus,            // gmod
+                             std::optional<double> acc_unit);                  // accunit
+
+}  // namespace motion

@@ -1,0 +1,66 @@
+#include "motion/real_transform.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+namespace motion {
+
+namespace {
+
+// FFTW keeps its planner's state in the library: the one lock its documentation asks for.
+std::mutex& planner_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+RealTransform::RealTransform(std::size_t n) : n_(n) {
+  const std::lock_guard<std::mutex> guard(planner_lock());
+  real_ = static_cast<double*>(fftw_malloc(sizeof(double) * n));
+  complex_ = static_cast<std::complex<double>*>(
+      fftw_malloc(sizeof(std::complex<double>) * (n / 2 + 1)));
+  if (real_ == nullptr || complex_ == nullptr) {
+    fftw_free(real_);
+    fftw_free(complex_);
+    throw std::bad_alloc();
+  }
+  auto* bins = reinterpret_cast<fftw_complex*>(complex_);
+  const int length = static_cast<int>(n);
+  // Estimated plans: measuring would cost more than the few transforms a run makes.
+  forward_plan_ = fftw_plan_dft_r2c_1d(length, real_, bins, FFTW_ESTIMATE);
+  inverse_plan_ = fftw_plan_dft_c2r_1d(length, bins, real_, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+}
+
+RealTransform::~RealTransform() {
+  const std::lock_guard<std::mutex> guard(planner_lock());
+  fftw_destroy_plan(static_cast<fftw_plan>(forward_plan_));
+  fftw_destroy_plan(static_cast<fftw_plan>(inverse_plan_));
+  fftw_free(real_);
+  fftw_free(complex_);
+}
+
+void RealTransform::forward(std::span<const double> signal,
+                            std::span<std::complex<double>> spectrum) {
+  const std::size_t used = std::min(signal.size(), n_);
+  std::copy_n(signal.begin(), used, real_);
+  std::fill(real_ + used, real_ + n_, 0.0);
+  fftw_execute(static_cast<fftw_plan>(forward_plan_));
+  std::copy_n(complex_, std::min(spectrum.size(), bins()), spectrum.begin());
+}
+
+void RealTransform::inverse(std::span<const std::complex<double>> spectrum,
+                            std::span<double> signal) {
+  std::copy_n(spectrum.begin(), std::min(spectrum.size(), bins()), complex_);
+  std::fill(complex_ + std::min(spectrum.size(), bins()), complex_ + bins(),
+            std::complex<double>(0.0, 0.0));
+  fftw_execute(static_cast<fftw_plan>(inverse_plan_));
+  const double scale = 1.0 / static_cast<double>(n_);
+  const std::size_t used = std::min(signal.size(), n_);
+  for (std::size_t i = 0; i < used; ++i) signal[i] = real_[i] * scale;
+}
+
+}  // namespace motion

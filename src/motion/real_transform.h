@@ -1,0 +1,41 @@
+// Real-to-complex transforms of any length and back, through FFTW (Frigo and Johnson, 2005).
+//
+// Conventions: forward X[j] = sum over n of x[n]·exp(−2πi·j·n/N), unscaled, j = 0..N/2; inverse
+// x[n] = (1/N)·(X[0] + 2·Re sum over 0 < j < N/2 of X[j]·exp(2πi·j·n/N) + X[N/2]·(−1)^n) for even
+// N, so inverse(forward(x)) = x. Bin j carries the frequency j/(N·tint), with the time factor
+// exp(i·omega·t) of the layer matrices.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <span>
+
+namespace motion {
+
+/// Plans for both directions of one length, with their own aligned buffers. FFTW's planner is
+/// not thread-safe, so plans are made and destroyed under one lock; executing them is safe from
+/// several threads at once (each RealTransform is used by one thread at a time).
+class RealTransform {
+ public:
+  explicit RealTransform(std::size_t n);
+  ~RealTransform();
+  RealTransform(const RealTransform&) = delete;
+  RealTransform& operator=(const RealTransform&) = delete;
+
+  std::size_t size() const { return n_; }
+  std::size_t bins() const { return n_ / 2 + 1; }
+
+  /// The N/2 + 1 bins of `signal` (at most N values, zero-filled to N).
+  void forward(std::span<const double> signal, std::span<std::complex<double>> spectrum);
+  /// The first signal.size() (≤ N) values of the inverse of `spectrum` (N/2 + 1 bins).
+  void inverse(std::span<const std::complex<double>> spectrum, std::span<double> signal);
+
+ private:
+  std::size_t n_;
+  double* real_;
+  std::complex<double>* complex_;
+  void* forward_plan_;
+  void* inverse_plan_;
+};
+
+}  // namespace motion

@@ -1,0 +1,117 @@
+#include "motion/ground_motions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "motion/ground_transfer.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kPi = 3.141592653589793;
+
+/// One layer (thickness h, density 1.8, velocity v, damping hh) over a half-space whose
+/// impedance rho·Vs is `stiffness` times the layer's.
+struct OneLayer {
+  common::LayerModel layers;
+  std::vector<double> modulus;
+  OneLayer(double h, double v, double hh, double stiffness, double hh_rock = 0.0) {
+    const double rock_velocity = v * std::sqrt(stiffness), rock_density = 1.8 * std::sqrt(stiffness);
+    layers = {{h, 0.0}, {1.8, rock_density}, {v, rock_velocity}, {hh, hh_rock}};
+    modulus = {1.8 * v * v, rock_density * rock_velocity * rock_velocity};
+  }
+};
+
+Complex complex_velocity(double v, double hh) { return std::sqrt(Complex(1.0, 2.0 * hh)) * v; }
+
+TEST(GroundTransfer, OneLayerOverStiffRockFollowsTheClosedForm) {
+  // Surface over outcrop motion 1/cos(omega·H/vc) and mid-layer strain per unit outcrop
+  // displacement −kc·sin(kc·H/2)/cos(kc·H) over rigid rock; a half-space 1e16 times stiffer
+  // changes them by about 1e-8 of their size near resonance.
+  struct Case {
+    double hh, frequency;
+  };
+  const Case cases[] = {{0.0, 0.5},  {0.0, 2.2},  {0.0, 3.7},  {0.05, 0.5},
+                        {0.05, 2.5}, {0.05, 7.5}, {0.2, 12.0}, {0.05, 40.0}};
+  for (const Case& c : cases) {
+    const OneLayer ground(20.0, 200.0, c.hh, 1e16);
+    const motion::GroundTransfer transfer(ground.layers, 2);
+    Complex top[2], strain[1];
+    const double omega = 2.0 * kPi * c.frequency;
+    transfer.at(omega, top, strain);
+    const Complex kc = omega / complex_velocity(200.0, c.hh);
+    const Complex surface = 1.0 / std::cos(kc * 20.0);
+    const Complex mid_strain = -kc * std::sin(kc * 10.0) / std::cos(kc * 20.0);
+    EXPECT_NEAR(std::abs(top[0]) / std::abs(surface), 1.0, 1e-6) << c.hh << ' ' << c.frequency;
+    EXPECT_NEAR(std::abs(top[0] - surface), 0.0, 1e-6 * std::abs(surface));
+    EXPECT_NEAR(std::abs(strain[0] - mid_strain), 0.0, 1e-6 * std::abs(mid_strain));
+    EXPECT_NEAR(std::abs(top[1]), 1.0, 1e-6);  // rigid rock moves as its outcrop
+  }
+}
+
+TEST(GroundTransfer, ElasticHalfSpaceAndDeepDampedGroundStayFinite) {
+  // Over an elastic half-space the closed form is 1/(cos kc·H + i·alpha·sin kc·H).
+  const OneLayer ground(20.0, 200.0, 0.05, 9.0, 0.01);
+  const motion::GroundTransfer transfer(ground.layers, 2);
+  Complex top[2], strain[1];
+  const double omega = 2.0 * kPi * 3.3;
+  transfer.at(omega, top, strain);
+  const Complex v1 = complex_velocity(200.0, 0.05), v2 = complex_velocity(600.0, 0.01);
+  const Complex alpha = (1.8 * v1) / (5.4 * v2);
+  const Complex kc = omega / v1;
+  const Complex expected = 1.0 / (std::cos(kc * 20.0) + Complex(0, 1) * alpha * std::sin(kc * 20.0));
+  EXPECT_NEAR(std::abs(top[0] - expected), 0.0, 1e-12 * std::abs(expected));
+
+  // Nineteen damped layers of 200 m at 50 Hz: the products of the layer matrices overflow
+  // doubles, the transfer functions underflow to a tiny, finite value.
+  common::LayerModel deep;
+  for (int k = 0; k < 20; ++k) {
+    deep.thickness.push_back(200.0);
+    deep.density.push_back(1.8);
+    deep.velocity.push_back(k < 19 ? 150.0 : 760.0);
+    deep.damping_ratio.push_back(k < 19 ? 0.1 : 0.01);
+  }
+  const motion::GroundTransfer deep_transfer(deep, 20);
+  Complex deep_top[20], deep_strain[19];
+  deep_transfer.at(2.0 * kPi * 50.0, deep_top, deep_strain);
+  for (const Complex& z : deep_top) EXPECT_TRUE(std::isfinite(std::abs(z)));
+  EXPECT_LT(std::abs(deep_top[0]), 1e-100);
+  EXPECT_NEAR(std::abs(deep_top[19]), 0.5, 0.5);  // of the order of the outcrop's
+}
+
+TEST(GroundMotions, UndampedLayerAgreesWithTheMethodOfCharacteristics) {
+  // Travel time tau = H/v = 4 samples; with the impedance ratio alpha of layer to rock, the
+  // waves give S(t) = (2·O(t − tau) − (1 − alpha)·S(t − 2·tau))/(1 + alpha) in the time domain.
+  const double tint = 0.01;
+  const std::size_t n = 256;
+  const int delay = 4;
+  const double v = 250.0, h = v * delay * tint;
+  const OneLayer ground(h, v, 0.0, 1.0 / 0.3);  // alpha = 0.3
+  const double alpha = 0.3;
+  std::vector<double> outcrop(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = tint * static_cast<double>(i);
+    outcrop[i] = 100.0 * t * std::exp(-3.0 * t) * std::sin(2 * kPi * 2.3 * t) +
+                 20.0 * std::exp(-2.0 * t) * std::sin(2 * kPi * 9.1 * t);
+  }
+  const motion::GroundMotions motions =
+      motion::ground_motions(outcrop, tint, ground.layers, 2, ground.modulus, std::nullopt);
+  std::vector<double> surface(n, 0.0);
+  double peak = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double direct = i >= delay ? 2.0 * outcrop[i - delay] : 0.0;
+    const double echo = i >= 2 * delay ? (1.0 - alpha) * surface[i - 2 * delay] : 0.0;
+    surface[i] = (direct - echo) / (1.0 + alpha);
+    peak = std::max(peak, std::abs(surface[i]));
+  }
+  ASSERT_EQ(motions.surface.size(), n);
+  for (std::size_t i = 0; i < n; ++i)
+    EXPECT_NEAR(motions.surface[i], surface[i], 1e-9 * peak) << "sample " << i;
+  EXPECT_NEAR(motions.peak_acceleration_top[0], peak, 1e-9 * peak);
+  EXPECT_TRUE(motions.peak_strain_mid.empty());  // no unit, no strain
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "motion/motion_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/text_input.h"
+#include "run/record_file.h"
+#include "run/run_driver.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_util::read_file;
+using testing_util::write_file;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome run_motion(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int status = motion::run_program(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+/// Rows of a CSV file split at commas; the header line separately.
+struct Csv {
+  std::string header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+Csv read_csv(const fs::path& path) {
+  Csv csv;
+  std::istringstream text(read_file(path));
+  std::getline(text, csv.header);
+  for (std::string line; std::getline(text, line);) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream cells(line);
+    while (std::getline(cells, field, ',')) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.push_back("");
+    csv.rows.push_back(fields);
+  }
+  return csv;
+}
+
+double value(const std::string& text) {
+  double v = 0;
+  EXPECT_TRUE(common::parse_real(text, v)) << '"' << text << '"';
+  return v;
+}
+
+void copy_example(const fs::path& dir) {
+  fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", dir, fs::copy_options::recursive);
+}
+
+TEST(MotionProgram, ExampleFilesParseAndAgree) {
+  testing_util::ScopedTempDir dir;
+  copy_example(dir.path());
+  const Outcome outcome = run_motion({dir.path().string()});
+  ASSERT_EQ(outcome.status, motion::kExitDone) << outcome.err;
+  const fs::path folder = dir.path() / motion::kMotionFolderName;
+
+  // The motions read back as records, N values each.
+  std::ostringstream messages;
+  const std::vector<double> input =
+      run::read_record_file(folder / "input.acc", "NS   ", 8192, messages);
+  const std::vector<double> surface =
+      run::read_record_file(folder / "surface.acc", "NS   ", 8192, messages);
+  ASSERT_EQ(input.size(), 4096u);  // 4000 values padded to N = 4096
+  ASSERT_EQ(surface.size(), 4096u);
+  double pga_input = 0, pga_surface = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    pga_input = std::max(pga_input, std::abs(input[i]));
+    pga_surface = std::max(pga_surface, std::abs(surface[i]));
+  }
+
+  const Csv spectra = read_csv(folder / "spectra.csv");
+  EXPECT_EQ(spectra.header, "period_s,damping,psa_input,psa_surface,ratio");
+  ASSERT_EQ(spectra.rows.size(), 100u);
+  EXPECT_EQ(value(spectra.rows.front()[0]), 0.01);
+  EXPECT_EQ(value(spectra.rows.back()[0]), 10.0);
+  for (std::size_t i = 0; i < spectra.rows.size(); ++i) {
+    ASSERT_EQ(spectra.rows[i].size(), 5u);
+    EXPECT_EQ(value(spectra.rows[i][1]), 0.05);
+    if (i > 0) {
+      EXPECT_GT(value(spectra.rows[i][0]), value(spectra.rows[i - 1][0]));
+    }
+    EXPECT_NEAR(value(spectra.rows[i][4]), value(spectra.rows[i][3]) / value(spectra.rows[i][2]),
+                1e-8);
+  }
+  // At 0.01 s the oscillator follows the ground: PSA within 1 % of the peak acceleration.
+  EXPECT_NEAR(value(spectra.rows[0][2]) / pga_input, 1.0, 0.01);
+  EXPECT_NEAR(value(spectra.rows[0][3]) / pga_surface, 1.0, 0.01);
+
+  const Csv profile = read_csv(folder / "profile.csv");
+  EXPECT_EQ(profile.header, "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");
+  ASSERT_EQ(profile.rows.size(), 5u);
+  const double depth_top[] = {0, 4, 10, 18, 30}, depth_mid[] = {2, 7, 14, 24};
+  for (std::size_t k = 0; k < 5; ++k) {
+    ASSERT_EQ(profile.rows[k].size(), 6u);
+    EXPECT_EQ(profile.rows[k][0], std::to_string(k + 1));
+    EXPECT_EQ(value(profile.rows[k][1]), depth_top[k]);
+    if (k < 4) {
+      EXPECT_EQ(value(profile.rows[k][2]), depth_mid[k]);
+      EXPECT_GT(value(profile.rows[k][4]), 0.0);  // the example's /motin/ gives the unit
+      EXPECT_GT(value(profile.rows[k][5]), 0.0);
+    } else {
+      EXPECT_EQ(profile.rows[k][2], "");
+      EXPECT_EQ(profile.rows[k][4], "");
+      EXPECT_EQ(profile.rows[k][5], "");
+    }
+  }
+  EXPECT_NEAR(value(profile.rows[0][3]), pga_surface, 1e-7 * pga_surface);
+
+  std::map<std::string, double> summary;
+  const Csv summary_csv = read_csv(folder / "summary.csv");
+  EXPECT_EQ(summary_csv.header, "quantity,value");
+  for (const auto& row : summary_csv.rows) summary[row[0]] = value(row[1]);
+  EXPECT_NEAR(summary["pga_input"], pga_input, 1e-7 * pga_input);
+  EXPECT_NEAR(summary["pga_surface"], pga_surface, 1e-7 * pga_surface);
+  EXPECT_NEAR(summary["pga_ratio"], pga_surface / pga_input, 1e-7);
+  for (const char* name : {"period_max_psa_surface", "max_psa_ratio", "period_max_psa_ratio"})
+    EXPECT_TRUE(summary.count(name)) << name;
+  EXPECT_GT(summary["max_psa_ratio"], 1.0);
+
+  // One console line per file written.
+  std::istringstream lines(outcome.out);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_EQ(count, 5) << outcome.out;
+}
+
+TEST(MotionProgram, InputMotionIsARecordForVemYx) {
+  testing_util::ScopedTempDir dir;
+  copy_example(dir.path());
+  ASSERT_EQ(run_motion({dir.path().string()}).status, motion::kExitDone);
+  // A second run on the input motion, with ifinp 0: it passes the motion through the filter
+  // once more, and ends normally.
+  std::string input = read_file(dir.path() / "vem-yx.idt");
+  const auto at = input.find("synthetic.acc");
+  ASSERT_NE(at, std::string::npos);
+  input.replace(at, 13, "vem-yx-motion/input.acc");
+  testing_util::ScopedTempDir second;
+  write_file(second.path() / "vem-yx.idt", input);
+  fs::create_directory(second.path() / motion::kMotionFolderName);
+  fs::copy_file(dir.path() / motion::kMotionFolderName / "input.acc",
+                second.path() / motion::kMotionFolderName / "input.acc");
+  std::ostringstream console;
+  EXPECT_EQ(run::execute(second.path(), console), 0) << console.str();
+  EXPECT_EQ(console.str(), "7777\n");
+}
+
+TEST(MotionProgram, RefusalsAndTheirStatuses) {
+  testing_util::ScopedTempDir dir;
+  copy_example(dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // part of the error text
+  };
+  const std::string here = dir.path().string();
+  const Case cases[] = {
+      {{here, "--damping", "0.05,x"}, motion::kExitUsage, "--damping takes fractions"},
+      {{here, "--damping", "1.5"}, motion::kExitUsage, "--damping takes fractions"},
+      {{here, "--acc-unit", "-1"}, motion::kExitUsage, "--acc-unit"},
+      {{here, "--bogus"}, motion::kExitUsage, "see vem-yx-motion --help"},
+      {{here, "--periods", here + "/missing.txt"}, motion::kExitBadRun, "cannot read the periods"},
+      {{(dir.path() / "nowhere").string()}, motion::kExitBadRun, "there is no readable vem-yx.idt"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = run_motion(c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.args.back();
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+  }
+  EXPECT_EQ(run_motion({"--help"}).status, motion::kExitDone);
+  EXPECT_NE(run_motion({"--help"}).out.find("spectra.csv"), std::string::npos);
+
+  // No record: the status of "no record data"; a record file that is missing: the same, with
+  // vem-yx's message.
+  std::string input = read_file(dir.path() / "vem-yx.idt");
+  const auto ifrag = input.find("ifrag\n  1");
+  ASSERT_NE(ifrag, std::string::npos);
+  std::string without = input;
+  without.replace(ifrag, 9, "ifrag\n  0");
+  write_file(dir.path() / "vem-yx.idt", without);
+  Outcome outcome = run_motion({here});
+  EXPECT_EQ(outcome.status, motion::kExitNoData);
+  EXPECT_NE(outcome.err.find("names no record"), std::string::npos) << outcome.err;
+  write_file(dir.path() / "vem-yx.idt", input);
+  fs::remove(dir.path() / "synthetic.acc");
+  outcome = run_motion({here});
+  EXPECT_EQ(outcome.status, motion::kExitNoData);
+  EXPECT_NE(outcome.err.find("** Record file cannot be opened: synthetic.acc **"),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST(MotionProgram, OptionsAndTheUnit) {
+  testing_util::ScopedTempDir dir;
+  copy_example(dir.path());
+  // Without /motin/ and --acc-unit the strain and stress stay empty and the console says why.
+  std::string input = read_file(dir.path() / "vem-yx.idt");
+  const auto motin = input.find("/motin/");
+  ASSERT_NE(motin, std::string::npos);
+  write_file(dir.path() / "vem-yx.idt", input.substr(0, motin));
+  write_file(dir.path() / "periods.txt", "1.0\n\n0.2\n  0.5  \n");
+  const std::string here = dir.path().string();
+  Outcome outcome =
+      run_motion({here, "--periods", here + "/periods.txt", "--damping", "0.05,0.02"});
+  ASSERT_EQ(outcome.status, motion::kExitDone) << outcome.err;
+  EXPECT_NE(outcome.out.find("--acc-unit"), std::string::npos);
+  const fs::path folder = dir.path() / motion::kMotionFolderName;
+  const Csv spectra = read_csv(folder / "spectra.csv");
+  ASSERT_EQ(spectra.rows.size(), 6u);
+  const char* expected[][2] = {{"0.2", "0.05"}, {"0.5", "0.05"}, {"1", "0.05"},
+                               {"0.2", "0.02"}, {"0.5", "0.02"}, {"1", "0.02"}};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(spectra.rows[i][0], expected[i][0]);
+    EXPECT_EQ(spectra.rows[i][1], expected[i][1]);
+  }
+  Csv profile = read_csv(folder / "profile.csv");
+  EXPECT_EQ(profile.rows[0][4], "");
+
+  // The unit of the command line gives the strain; twice the unit, twice the strain.
+  ASSERT_EQ(run_motion({here, "--acc-unit", "0.01"}).status, motion::kExitDone);
+  profile = read_csv(folder / "profile.csv");
+  const double strain = value(profile.rows[0][4]);
+  ASSERT_EQ(run_motion({here, "--acc-unit", "0.02"}).status, motion::kExitDone);
+  profile = read_csv(folder / "profile.csv");
+  EXPECT_NEAR(value(profile.rows[0][4]) / strain, 2.0, 1e-9);
+}
+
+TEST(MotionProgram, RunsOnSeveralThreadsAtOnce) {
+  testing_util::ScopedTempDir first, second;
+  copy_example(first.path());
+  copy_example(second.path());
+  Outcome outcomes[2];
+  std::thread a([&] { outcomes[0] = run_motion({first.path().string()}); });
+  std::thread b([&] { outcomes[1] = run_motion({second.path().string()}); });
+  a.join();
+  b.join();
+  EXPECT_EQ(outcomes[0].status, motion::kExitDone) << outcomes[0].err;
+  EXPECT_EQ(outcomes[1].status, motion::kExitDone) << outcomes[1].err;
+  EXPECT_EQ(read_file(first.path() / motion::kMotionFolderName / "spectra.csv"),
+            read_file(second.path() / motion::kMotionFolderName / "spectra.csv"));
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "motion/response_spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <vector>
+
+#include "oscillator_reference.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// White noise (the worst case: content up to the Nyquist frequency) and a smooth strong-motion
+// shape, each 128 samples at 0.01 s.
+std::vector<double> white_noise(std::size_t n) {
+  std::vector<double> a(n);
+  std::uint64_t state = 12345;
+  for (double& v : a) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    v = static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5;
+  }
+  return a;
+}
+
+std::vector<double> strong_motion(std::size_t n) {
+  std::vector<double> a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = 0.01 * static_cast<double>(i);
+    a[i] = t * std::exp(-4.0 * t) * (100 * std::sin(2 * kPi * 3.1 * t) +
+                                      60 * std::sin(2 * kPi * 7.7 * t + 0.3) +
+                                      25 * std::cos(2 * kPi * 17.0 * t));
+  }
+  return a;
+}
+
+TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
+  const std::vector<double> periods = motion::log_spaced_periods(0.01, 10.0, 100);
+  const std::size_t n = 128, padded = 256;
+  const int points_per_sample = 128;  // 64 Runge-Kutta steps per sample
+  for (const auto& motion : {white_noise(n), strong_motion(n)}) {
+    const std::vector<double> fine =
+        motion_test::interpolate_directly(motion, padded, points_per_sample);
+    for (const double zeta : {0.05, 0.02}) {
+      const std::vector<double> psa =
+          motion::pseudo_accelerations(motion, 0.01, padded, periods, zeta);
+      for (std::size_t i = 0; i < periods.size(); ++i) {
+        const double reference =
+            motion_test::reference_psa(fine, 0.01 / points_per_sample, periods[i], zeta);
+        // The promise is 1e-3; the method gives about 3e-5 on both motions.
+        EXPECT_NEAR(psa[i] / reference, 1.0, 2e-4) << "T = " << periods[i] << " zeta = " << zeta;
+      }
+    }
+  }
+}
+
+/// max over t in [0, duration) of |u| for the oscillator at rest at t = 0 under
+/// a(t) = cos(omega·t): the steady response Re(H·e^{i·omega·t}) plus the free vibration that
+/// starts it from rest, sampled densely.
+double harmonic_closed_form(double omega, double omega_n, double zeta, double duration) {
+  const std::complex<double> h =
+      -1.0 / std::complex<double>(omega_n * omega_n - omega * omega, 2 * zeta * omega_n * omega);
+  const double omega_d = omega_n * std::sqrt(1 - zeta * zeta);
+  const double c1 = -h.real(), c2 = (-(-omega * h.imag()) + zeta * omega_n * c1) / omega_d;
+  double peak = 0;
+  const int points = 2000000;
+  for (int i = 0; i < points; ++i) {
+    const double t = duration * i / points;
+    const double steady = (h * std::polar(1.0, omega * t)).real();
+    const double free =
+        std::exp(-zeta * omega_n * t) * (c1 * std::cos(omega_d * t) + c2 * std::sin(omega_d * t));
+    peak = std::max(peak, std::abs(steady + free));
+  }
+  return peak;
+}
+
+TEST(ResponseSpectrum, OscillatorClosedForms) {
+  const double tint = 0.01;
+  {  // harmonic input filling the whole length: steady and free response in closed form
+    const std::size_t n = 1024;
+    const double omega = 2 * kPi * 37.0 / (n * tint);  // a frequency of the transform
+    std::vector<double> a(n);
+    for (std::size_t i = 0; i < n; ++i) a[i] = std::cos(omega * tint * static_cast<double>(i));
+    motion::ResponseSpectrum spectrum(a, tint, n);
+    for (const double period : {0.05, 0.2, 0.277, 1.0, 3.0}) {
+      const double omega_n = 2 * kPi / period;
+      const double expected =
+          omega_n * omega_n * harmonic_closed_form(omega, omega_n, 0.05, n * tint);
+      EXPECT_NEAR(spectrum.pseudo_acceleration(period, 0.05) / expected, 1.0, 2e-4) << period;
+    }
+  }
+  {  // an impulse of area a0·tint: the free vibration's first peak, for periods far above tint.
+    // The interpolated impulse rings on both sides; the ringing cut off at t = 0 weighs about
+    // 1/(pi²·d) of the area, d samples before the impulse: 3e-4 here.
+    std::vector<double> a(1024, 0.0);
+    a[400] = 50.0;
+    motion::ResponseSpectrum spectrum(a, tint, 2048);
+    for (const double zeta : {0.02, 0.05, 0.2}) {
+      const double period = 4.0, omega_n = 2 * kPi / period;
+      const double omega_d = omega_n * std::sqrt(1 - zeta * zeta);
+      const double t_peak = std::atan(std::sqrt(1 - zeta * zeta) / zeta) / omega_d;
+      const double expected = omega_n * omega_n * (50.0 * tint / omega_d) *
+                              std::exp(-zeta * omega_n * t_peak) * std::sin(omega_d * t_peak);
+      EXPECT_NEAR(spectrum.pseudo_acceleration(period, zeta) / expected, 1.0, 1e-3) << zeta;
+    }
+  }
+  {  // a constant acceleration from t = 0: PSA = a0·(1 + exp(−pi·zeta/sqrt(1 − zeta²)))
+    const std::vector<double> a(512, 3.0);
+    motion::ResponseSpectrum spectrum(a, tint, 1024);
+    for (const double zeta : {0.02, 0.05, 0.1}) {
+      const double expected = 3.0 * (1 + std::exp(-kPi * zeta / std::sqrt(1 - zeta * zeta)));
+      EXPECT_NEAR(spectrum.pseudo_acceleration(0.5, zeta) / expected, 1.0, 1e-3) << zeta;
+    }
+  }
+  {  // a very short period follows the ground: PSA tends to the peak of the interpolated motion
+    const std::vector<double> a = strong_motion(128);
+    const std::vector<double> fine = motion_test::interpolate_directly(a, 256, 64);
+    double pga = 0;
+    for (const double v : fine) pga = std::max(pga, std::abs(v));
+    motion::ResponseSpectrum spectrum(a, tint, 256);
+    EXPECT_NEAR(spectrum.pseudo_acceleration(0.0005, 0.05) / pga, 1.0, 1e-4);
+  }
+}
+
+}  // namespace
