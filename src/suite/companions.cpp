@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "common/text_input.h"
+#include "motion/motion_program.h"
 
 namespace suite {
 
@@ -16,9 +17,8 @@ bool has_eqlin_section(const std::string& input) {
   return false;
 }
 
-int run_motion(const std::filesystem::path& /*dir*/, std::ostream& /*out*/, std::ostream& err) {
-  err << "vem-yx-motion: not available in this build\n";
-  return 1;
+int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  return motion::run_program({dir.string()}, out, err);
 }
 
 int run_eql(const std::filesystem::path& /*dir*/, std::ostream& /*out*/, std::ostream& err) {
