@@ -1,0 +1,176 @@
+#include "eql/eql_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "common/stop.h"
+#include "common/text_input.h"
+#include "eql/section_reader.h"
+
+namespace eql {
+
+namespace {
+
+using common::FreeRead;
+
+constexpr const char* kEqlin = "/eqlin/";
+constexpr const char* kEqtab = "/eqtab/";
+
+[[noreturn]] void refuse(const std::string& what) {
+  throw common::Stop(common::kStopBadInput, " / " + what + " in IDT-file /");
+}
+
+std::string number(int value) { return std::to_string(value); }
+
+void read_values(SectionReader& in, const char* section,
+                 std::initializer_list<common::FreeTarget> targets) {
+  if (in.read(targets) != FreeRead::kOk)
+    refuse(std::string("Cannot read the values of ") + section);
+}
+
+void skip_header(SectionReader& in, const char* section) {
+  if (!in.skip_line()) refuse(std::string("Cannot read the values of ") + section);
+}
+
+CurveLine read_curve_line(SectionReader& in, int line, int n_layers) {
+  const std::string where = " of curve line " + number(line) + " of " + kEqlin;
+  CurveLine curve;
+  int model = 0;
+  // The model says how many values the line holds: read it, then the whole group again.
+  const std::streampos start = in.position();
+  if (in.read({&curve.layer, &model}) != FreeRead::kOk)
+    refuse("Cannot read curve line " + number(line) + " of " + kEqlin);
+  if (curve.layer < 1 || curve.layer > n_layers)
+    refuse("Layer number " + number(curve.layer) + where + " is outside 1.." + number(n_layers));
+  DarendeliSoil& soil = curve.soil;
+  FreeRead read = FreeRead::kOk;
+  switch (model) {
+    case 1:
+      curve.model = CurveModel::kLinear;
+      break;
+    case 2:
+      curve.model = CurveModel::kDarendeli;
+      in.go_to(start);
+      read = in.read({&curve.layer, &model, &soil.plasticity_index, &soil.ocr, &soil.k0,
+                      &soil.frequency, &soil.cycles});
+      break;
+    case 3:
+      curve.model = CurveModel::kTable;
+      in.go_to(start);
+      read = in.read({&curve.layer, &model, &curve.table});
+      break;
+    default:
+      refuse("model " + number(model) + where + " is not 1, 2 or 3");
+  }
+  if (read != FreeRead::kOk) refuse("Cannot read curve line " + number(line) + " of " + kEqlin);
+  if (curve.model != CurveModel::kLinear && curve.layer == n_layers)
+    refuse("Layer " + number(curve.layer) + where + " is the half-space, which stays linear");
+  if (curve.model == CurveModel::kDarendeli) {
+    if (soil.plasticity_index < 0.0) refuse("PI" + where + " is negative");
+    if (!(soil.ocr > 0.0)) refuse("OCR" + where + " is not positive");
+    if (soil.k0 < 0.0) refuse("K0" + where + " is negative");
+    if (!(soil.frequency > 0.0)) refuse("frequency" + where + " is not positive");
+    if (!(soil.cycles > 0.0)) refuse("number of cycles" + where + " is not positive");
+  }
+  return curve;
+}
+
+TableCurve read_table(SectionReader& in, int number_of_table) {
+  const std::string table = " of table " + number(number_of_table) + " of " + kEqtab;
+  TableCurve curve;
+  int npts = 0;
+  if (!in.skip_line() || in.read({&npts}) != FreeRead::kOk) refuse("Cannot read npts" + table);
+  if (npts < 1) refuse("npts = " + number(npts) + table + " is below 1");
+  for (int i = 1; i <= npts; ++i) {
+    const std::string point = " of point " + number(i) + table;
+    double strain = 0.0;
+    double g_ratio = 0.0;
+    double damping = 0.0;
+    if (in.read({&strain, &g_ratio, &damping}) != FreeRead::kOk)
+      refuse("Cannot read point " + number(i) + table);
+    if (!(strain > 0.0)) refuse("strain" + point + " is not positive");
+    if (i > 1 && !(strain > curve.strain_pct.back()))
+      refuse("strain" + point + " is not above the strain before");
+    if (!(g_ratio > 0.0) || g_ratio > 1.0) refuse("G/Gmax" + point + " is outside (0, 1]");
+    if (damping < 0.0) refuse("damping" + point + " is negative");
+    curve.strain_pct.push_back(strain);
+    curve.g_ratio.push_back(g_ratio);
+    curve.damping_pct.push_back(damping);
+  }
+  return curve;
+}
+
+}  // namespace
+
+EqlInput read_eql_input(const std::string& text, int n_layers) {
+  EqlInput input;
+  SectionReader in(text);
+  if (!in.find(kEqlin)) refuse(std::string("There is no ") + kEqlin + " section");
+  skip_header(in, kEqlin);
+  read_values(in, kEqlin, {&input.ratio, &input.tol, &input.maxit});
+  skip_header(in, kEqlin);
+  read_values(in, kEqlin, {&input.gwl, &input.gamw, &input.grav});
+  int ncurv = 0;
+  skip_header(in, kEqlin);
+  read_values(in, kEqlin, {&ncurv});
+  if (!(input.ratio > 0.0) || input.ratio > 1.0)
+    refuse(std::string("ratio of ") + kEqlin + " is outside (0, 1]");
+  if (!(input.tol > 0.0)) refuse(std::string("tol of ") + kEqlin + " is not positive");
+  if (input.maxit < 1) refuse("maxit = " + number(input.maxit) + " of " + kEqlin + " is below 1");
+  if (input.gamw < 0.0) refuse(std::string("gamw of ") + kEqlin + " is negative");
+  if (!(input.grav > 0.0)) refuse(std::string("grav of ") + kEqlin + " is not positive");
+  if (ncurv < 0) refuse("ncurv = " + number(ncurv) + " of " + kEqlin + " is negative");
+  skip_header(in, kEqlin);
+  for (int line = 1; line <= ncurv; ++line)
+    input.curve_lines.push_back(read_curve_line(in, line, n_layers));
+  input.eqlin_lines = in.span();
+
+  if (in.find(kEqtab)) {
+    input.has_eqtab = true;
+    int ntab = 0;
+    skip_header(in, kEqtab);
+    read_values(in, kEqtab, {&ntab});
+    if (ntab < 0) refuse("ntab = " + number(ntab) + " of " + kEqtab + " is negative");
+    for (int t = 1; t <= ntab; ++t) input.tables.push_back(read_table(in, t));
+    input.eqtab_lines = in.span();
+  }
+  for (std::size_t n = 0; n < input.curve_lines.size(); ++n) {
+    const CurveLine& curve = input.curve_lines[n];
+    if (curve.model == CurveModel::kTable &&
+        (curve.table < 1 || static_cast<std::size_t>(curve.table) > input.tables.size()))
+      refuse("Table " + number(curve.table) + " of curve line " + number(static_cast<int>(n) + 1) +
+             " of " + kEqlin + " is not in " + kEqtab);
+  }
+  return input;
+}
+
+std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const double> thickness,
+                                     std::span<const double> density, int n_layers) {
+  std::vector<LayerCurve> curves(static_cast<std::size_t>(std::max(n_layers - 1, 0)));
+  // A layer named on several lines follows its last line.
+  for (std::size_t n = 0; n < input.curve_lines.size(); ++n) {
+    const CurveLine& line = input.curve_lines[n];
+    const auto j = static_cast<std::size_t>(line.layer - 1);
+    LayerCurve curve;
+    curve.model = line.model;
+    const std::string where = " of curve line " + number(static_cast<int>(n) + 1) + " of " + kEqlin;
+    if (line.model == CurveModel::kDarendeli) {
+      const double vertical =
+          vertical_effective_stress(thickness, density, j, input.gwl, input.gamw, input.grav);
+      const double mean = mean_effective_stress(vertical, line.soil.k0);
+      if (!(mean > 0.0))
+        refuse("Mean effective stress at the middle of layer " + number(line.layer) + where +
+               " is not positive");
+      curve.darendeli = darendeli_curve(line.soil, mean / kAtmosphereKpa);
+      if (!(curve.darendeli.min_damping > 0.0))
+        refuse("Minimum damping" + where + " is not positive (frequency too low)");
+    } else if (line.model == CurveModel::kTable) {
+      curve.table = input.tables[static_cast<std::size_t>(line.table - 1)];
+    }
+    curves[j] = curve;
+  }
+  return curves;
+}
+
+}  // namespace eql

@@ -1,0 +1,50 @@
+// The sections of the input data file that only the strain-compatible analysis reads.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "eql/curves.h"
+#include "eql/section_reader.h"
+#include "eql/soil.h"
+
+namespace eql {
+
+/// One curve line of /eqlin/: layer k follows curve `model`.
+struct CurveLine {
+  int layer = 0;  // k
+  CurveModel model = CurveModel::kLinear;
+  DarendeliSoil soil;  ///< model 2
+  int table = 0;       ///< model 3: the number of a table of /eqtab/, from 1
+};
+
+/// The settings of the strain-compatible analysis.
+struct EqlInput {
+  double ratio = 0.65;  // ratio: effective strain over peak strain
+  double tol = 1.0;     // tol: convergence tolerance [%]
+  int maxit = 10;       // maxit
+  double gwl = 0.0;     // gwl: depth of the water table, units of thickl
+  double gamw = 0.0;    // gamw: unit weight of water
+  double grav = 0.0;    // grav: turns rho into unit weight
+  std::vector<CurveLine> curve_lines;
+  std::vector<TableCurve> tables;  ///< the tables of /eqtab/, table 1 first
+  LineSpan eqlin_lines;
+  bool has_eqtab = false;
+  LineSpan eqtab_lines;
+};
+
+/// Reads /eqlin/ and, when present, /eqtab/ from the input data file's text `text` (keys in
+/// columns 1..7, first occurrence; a header line after the key; free-format values) for a
+/// ground of `n_layers` layers. Refuses values it cannot use with a common::Stop (9999) whose
+/// line names the section and the item.
+EqlInput read_eql_input(const std::string& text, int n_layers);
+
+/// The curves of layers 1..n_layers − 1 (the half-space is always linear): Darendeli's at
+/// the mean effective stress at mid-layer, in atmospheres from the stresses of `thickness`
+/// and `density` in kN and m. Refuses (common::Stop 9999) a Darendeli layer whose stress or
+/// minimum damping is not positive.
+std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const double> thickness,
+                                     std::span<const double> density, int n_layers);
+
+}  // namespace eql

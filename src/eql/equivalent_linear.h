@@ -1,0 +1,44 @@
+// The equivalent-linear iteration: linear analyses until the properties agree with the strains.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "common/settings.h"
+#include "eql/iteration.h"
+#include "eql/soil.h"
+
+namespace eql {
+
+/// The input motion of the analysis: the record after the run's filter passes (twice through
+/// the filter when `ifinp` > 0, else once), as the spectra of the run show it.
+std::vector<double> input_motion(const common::Settings& settings, std::vector<double> record);
+
+/// What drives the iteration.
+struct IterationSettings {
+  double ratio = 0.65;     // ratio
+  double tol = 1.0;        // tol [%]
+  int maxit = 10;          // maxit
+  double time_step = 0.0;  // tint
+  double acc_unit = 1.0;   // accunit
+};
+
+struct IterationResult {
+  std::vector<IterationStep> steps;         ///< one per analysis
+  std::vector<LayerProperties> properties;  ///< the strain-compatible layers above the half-space
+  bool converged = false;
+};
+
+/// Iterates linear analyses of the ground `layers` (nlay layers, `gmax` their gmod) under the
+/// outcrop acceleration `input`: every analysis takes the properties of the step before (the
+/// small-strain ones first), its peak strains at mid-layer give the next. Stops when a step's
+/// change is at most `tol` percent, or after `maxit` analyses.
+IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
+                        const common::LayerModel& layers, int n_layers,
+                        std::span<const double> gmax, std::span<const LayerCurve> curves);
+
+/// The layer model of a ground whose layers above the half-space have `properties`.
+common::LayerModel with_properties(const common::LayerModel& layers, int n_layers,
+                                   std::span<const LayerProperties> properties);
+
+}  // namespace eql

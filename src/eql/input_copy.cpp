@@ -1,0 +1,108 @@
+#include "eql/input_copy.h"
+
+#include <charconv>
+#include <limits>
+
+#include "common/fields.h"
+#include "common/text_input.h"
+
+namespace eql {
+
+namespace {
+
+std::string trim_trailing_blanks(std::string text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  text.erase(end == std::string::npos ? 0 : end + 1);
+  return text;
+}
+
+bool within(const LineSpan& span, std::size_t line) {
+  return line >= span.first && line <= span.last;
+}
+
+}  // namespace
+
+std::string exact_number(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+InputLayout read_input_layout(const std::string& text) {
+  InputLayout layout;
+  SectionReader in(text);
+  if (in.find("/lyinf/")) {
+    int n_layers = 0;
+    in.skip_line();
+    in.read({&n_layers});
+    in.skip_line();
+    layout.layer_lines.first = in.lines_read();
+    layout.gmod.assign(static_cast<std::size_t>(std::max(n_layers, 0)), 0.0);
+    // Empty items keep the value of the line before, as the run's reader keeps them.
+    int k = 0;
+    double gmod = 0.0;
+    for (int line = 1; line <= n_layers; ++line) {
+      double thickness = 0.0;
+      double density = 0.0;
+      double damping = 0.0;
+      if (in.read({&k, &thickness, &density, &gmod, &damping}) != common::FreeRead::kOk) break;
+      if (k >= 1 && k <= n_layers) layout.gmod[static_cast<std::size_t>(k - 1)] = gmod;
+    }
+    layout.layer_lines.last = in.lines_read() - 1;
+  }
+  if (in.find("/file_f")) {
+    int ifrag = 0;
+    in.skip_line();
+    if (in.read({&ifrag}) == common::FreeRead::kOk && ifrag > 0 && in.skip_line()) {
+      layout.record_line = in.lines_read();
+      std::string line;
+      if (in.next_line(line)) {
+        layout.has_record = true;
+        layout.record_name = trim_trailing_blanks(common::columns(line, 16, 30));
+      }
+    }
+  }
+  return layout;
+}
+
+std::string strain_compatible_input(const std::string& text, const InputLayout& layout,
+                                    const EqlInput& eql_input, const CopyLayers& layers,
+                                    const std::optional<std::string>& record_name) {
+  std::string out;
+  std::size_t line = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view whole(text.data() + start, end - start);
+    const bool dropped = within(eql_input.eqlin_lines, line) ||
+                         (eql_input.has_eqtab && within(eql_input.eqtab_lines, line));
+    if (within(layout.layer_lines, line)) {
+      if (line == layout.layer_lines.first) {
+        // The new lines end as the input's lines end.
+        const std::string ending = whole.ends_with("\r\n") ? "\r\n" : "\n";
+        for (std::size_t j = 0; j < layers.thickness.size(); ++j) {
+          out += "  " + std::to_string(j + 1);
+          for (const double value :
+               {layers.thickness[j], layers.density[j], layers.gmod[j], layers.hh[j]})
+            out += "  " + exact_number(value);
+          out += ending;
+        }
+      }
+    } else if (!dropped && record_name && layout.has_record && line == layout.record_line) {
+      const std::string_view content =
+          whole.substr(0, whole.size() - (whole.ends_with("\r\n") ? 2 : whole.ends_with('\n')));
+      std::string changed = common::columns(content, 1, 15) + common::a_field(*record_name, 30);
+      if (content.size() > 45) changed += content.substr(45);
+      out += trim_trailing_blanks(changed);
+      out += whole.substr(content.size());
+    } else if (!dropped) {
+      out += whole;
+    }
+    start = end;
+    ++line;
+  }
+  return out;
+}
+
+}  // namespace eql

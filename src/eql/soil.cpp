@@ -1,0 +1,48 @@
+#include "eql/soil.h"
+
+namespace eql {
+
+double vertical_effective_stress(std::span<const double> thickness, std::span<const double> density,
+                                 std::size_t layer, double gwl, double gamw, double grav) {
+  double total = gwl < 0.0 ? -gwl * gamw : 0.0;
+  double depth = 0.0;
+  for (std::size_t j = 0; j < layer; ++j) {
+    total += density[j] * grav * thickness[j];
+    depth += thickness[j];
+  }
+  const double half = thickness[layer] / 2.0;
+  total += density[layer] * grav * half;
+  depth += half;
+  const double pore = depth > gwl ? gamw * (depth - gwl) : 0.0;
+  return total - pore;
+}
+
+double mean_effective_stress(double vertical_effective, double k0) {
+  return vertical_effective * (1.0 + 2.0 * k0) / 3.0;
+}
+
+LayerProperties small_strain_properties(const LayerCurve& curve, double gmax, double hh) {
+  switch (curve.model) {
+    case CurveModel::kDarendeli:
+      return {gmax, curve.darendeli.min_damping / 100.0};
+    case CurveModel::kTable:
+      return {gmax, curve.table.damping_pct.front() / 100.0};
+    case CurveModel::kLinear:
+      break;
+  }
+  return {gmax, hh};
+}
+
+CurveValue layer_curve_value(const LayerCurve& curve, double strain_pct, double hh) {
+  switch (curve.model) {
+    case CurveModel::kDarendeli:
+      return darendeli_value(curve.darendeli, strain_pct);
+    case CurveModel::kTable:
+      return table_value(curve.table, strain_pct);
+    case CurveModel::kLinear:
+      break;
+  }
+  return {1.0, hh * 100.0, false};
+}
+
+}  // namespace eql

@@ -1,0 +1,142 @@
+#include "eql/eql_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string kLayers =
+    "/lyinf/\n nlay\n 4\n No. thickl rho gmod hh\n"
+    " 1 4.0 1.7 24480.0 0.05\n 2 6.0 1.8 44800.0 0.05\n 3 8.0 1.9 87120.0 0.04\n"
+    " 4 0.0 2.1 887250.0 0.02\n";
+
+const std::string kEqlin =
+    "/eqlin/ strain-compatible soil\n"
+    "  ratio tol[%] maxit\n"
+    "  0.6, 0.5, 12\n"
+    "  gwl gamw grav\n"
+    "  2.0 9.81 9.81\n"
+    "  ncurv\n"
+    "  3\n"
+    "  k model p...\n"
+    "  1 2 15.0 1.5 0.6 2.0 15\n"
+    "  2 3 1\n"
+    "  3 1\n";
+
+const std::string kEqtab =
+    "/eqtab/\n ntab\n 1\n table 1: clay\n 3\n"
+    " 0.0001 1.0 1.0\n 0.01 0.7 4.0\n 1.0 0.1 18.0\n";
+
+TEST(EqlInput, ReadsBothSectionsAndWhereTheyLie) {
+  const std::string text = "title\n" + kLayers + kEqlin + "other\n" + kEqtab + "tail\n";
+  const eql::EqlInput input = eql::read_eql_input(text, 4);
+  EXPECT_EQ(input.ratio, 0.6);
+  EXPECT_EQ(input.tol, 0.5);
+  EXPECT_EQ(input.maxit, 12);
+  EXPECT_EQ(input.gwl, 2.0);
+  EXPECT_EQ(input.gamw, 9.81);
+  EXPECT_EQ(input.grav, 9.81);
+  ASSERT_EQ(input.curve_lines.size(), 3u);
+  const eql::CurveLine& sand = input.curve_lines[0];
+  EXPECT_EQ(sand.layer, 1);
+  EXPECT_EQ(sand.model, eql::CurveModel::kDarendeli);
+  EXPECT_EQ(sand.soil.plasticity_index, 15.0);
+  EXPECT_EQ(sand.soil.ocr, 1.5);
+  EXPECT_EQ(sand.soil.k0, 0.6);
+  EXPECT_EQ(sand.soil.frequency, 2.0);
+  EXPECT_EQ(sand.soil.cycles, 15.0);
+  EXPECT_EQ(input.curve_lines[1].model, eql::CurveModel::kTable);
+  EXPECT_EQ(input.curve_lines[1].table, 1);
+  EXPECT_EQ(input.curve_lines[2].model, eql::CurveModel::kLinear);
+  ASSERT_EQ(input.tables.size(), 1u);
+  EXPECT_EQ(input.tables[0].g_ratio, (std::vector<double>{1.0, 0.7, 0.1}));
+  EXPECT_EQ(input.tables[0].damping_pct, (std::vector<double>{1.0, 4.0, 18.0}));
+  // Lines from 0: "title", 8 layer lines, then /eqlin/ at 9 .. 19, "other" 20, /eqtab/ 21 .. 28.
+  EXPECT_EQ(input.eqlin_lines.first, 9u);
+  EXPECT_EQ(input.eqlin_lines.last, 19u);
+  ASSERT_TRUE(input.has_eqtab);
+  EXPECT_EQ(input.eqtab_lines.first, 21u);
+  EXPECT_EQ(input.eqtab_lines.last, 28u);
+
+  const std::vector<double> thickness = {4.0, 6.0, 8.0, 0.0};
+  const std::vector<double> density = {1.7, 1.8, 1.9, 2.1};
+  const std::vector<eql::LayerCurve> curves = eql::layer_curves(input, thickness, density, 4);
+  ASSERT_EQ(curves.size(), 3u);
+  // Layer 1's middle at 2 m, the water table at 2 m: σ'v = 1.7·9.81·2, σ'm = σ'v·2.2/3.
+  const double stress_atm = 1.7 * 9.81 * 2.0 * (1.0 + 2.0 * 0.6) / 3.0 / 101.325;
+  const eql::DarendeliCurve expected = eql::darendeli_curve(sand.soil, stress_atm);
+  EXPECT_DOUBLE_EQ(curves[0].darendeli.reference_strain, expected.reference_strain);
+  EXPECT_DOUBLE_EQ(curves[0].darendeli.min_damping, expected.min_damping);
+  EXPECT_EQ(curves[1].table.strain_pct, input.tables[0].strain_pct);
+  EXPECT_EQ(curves[2].model, eql::CurveModel::kLinear);
+}
+
+TEST(EqlInput, TextEndingWithoutALineEnd) {
+  std::string text = kLayers + "/eqlin/\nh\n0.65 1 5\nh\n0 0 9.81\nh\n1\nh\n2 1";
+  const eql::EqlInput input = eql::read_eql_input(text, 4);
+  EXPECT_EQ(input.eqlin_lines.first, 8u);
+  EXPECT_EQ(input.eqlin_lines.last, 16u);
+  EXPECT_FALSE(input.has_eqtab);
+}
+
+TEST(EqlInput, RefusesValuesItCannotUseNamingSectionAndItem) {
+  const auto section = [](const std::string& values, const std::string& curves) {
+    return "/eqlin/\nh\n" + values + "\nh\n2.0 9.81 9.81\nh\n" + curves;
+  };
+  struct Case {
+    std::string text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {kLayers, " / There is no /eqlin/ section in IDT-file /"},
+      {"/eqlin/\nh\n0.65 1\n", " / Cannot read the values of /eqlin/ in IDT-file /"},
+      {section("0.65 x 10", "0\n"), " / Cannot read the values of /eqlin/ in IDT-file /"},
+      {section("0 1 10", "0\n"), " / ratio of /eqlin/ is outside (0, 1] in IDT-file /"},
+      {section("1.2 1 10", "0\n"), " / ratio of /eqlin/ is outside (0, 1] in IDT-file /"},
+      {section("0.65 0 10", "0\n"), " / tol of /eqlin/ is not positive in IDT-file /"},
+      {section("0.65 1 0", "0\n"), " / maxit = 0 of /eqlin/ is below 1 in IDT-file /"},
+      {section("0.65 1 5", "-1\n"), " / ncurv = -1 of /eqlin/ is negative in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n"), " / Cannot read curve line 1 of /eqlin/ in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n5 1\n"),
+       " / Layer number 5 of curve line 1 of /eqlin/ is outside 1..4 in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 4\n"),
+       " / model 4 of curve line 1 of /eqlin/ is not 1, 2 or 3 in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n4 2 0 1 0.5 1 10\n"),
+       " / Layer 4 of curve line 1 of /eqlin/ is the half-space, which stays linear in "
+       "IDT-file /"},
+      {section("0.65 1 5", "2\nh\n1 1\n2 2 -1 1 0.5 1 10\n"),
+       " / PI of curve line 2 of /eqlin/ is negative in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 2 0 0 0.5 1 10\n"),
+       " / OCR of curve line 1 of /eqlin/ is not positive in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 2 0 1 0.5 0 10\n"),
+       " / frequency of curve line 1 of /eqlin/ is not positive in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 3 1\n"),
+       " / Table 1 of curve line 1 of /eqlin/ is not in /eqtab/ in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 3 2\n") + "/eqtab/\nh\n1\nh\n1\n0.1 0.5 3\n",
+       " / Table 2 of curve line 1 of /eqlin/ is not in /eqtab/ in IDT-file /"},
+      {section("0.65 1 5", "0\n") + "/eqtab/\nh\n1\nh\n2\n0.1 0.5 3\n0.1 0.4 4\n",
+       " / strain of point 2 of table 1 of /eqtab/ is not above the strain before in IDT-file /"},
+      {section("0.65 1 5", "0\n") + "/eqtab/\nh\n1\nh\n1\n0.1 1.5 3\n",
+       " / G/Gmax of point 1 of table 1 of /eqtab/ is outside (0, 1] in IDT-file /"},
+      {section("0.65 1 5", "0\n") + "/eqtab/\nh\n1\nh\n2\n0.1 0.5 3\n",
+       " / Cannot read point 2 of table 1 of /eqtab/ in IDT-file /"},
+  };
+  for (const Case& c : cases) EXPECT_STOP(eql::read_eql_input(c.text, 4), 9999, c.line);
+}
+
+TEST(EqlInput, RefusesADarendeliLayerWithoutEffectiveStress) {
+  // The water table at the surface and water heavier than the soil.
+  const std::string text = "/eqlin/\nh\n0.65 1 5\nh\n0.0 30 9.81\nh\n1\nh\n2 2 0 1 0.5 1 10\n";
+  const eql::EqlInput input = eql::read_eql_input(text, 4);
+  const std::vector<double> thickness = {4.0, 6.0, 8.0, 0.0};
+  const std::vector<double> density = {1.7, 1.8, 1.9, 2.1};
+  EXPECT_STOP(eql::layer_curves(input, thickness, density, 4), 9999,
+              " / Mean effective stress at the middle of layer 2 of curve line 1 of /eqlin/ is "
+              "not positive in IDT-file /");
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+#include "eql/eql_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/run_files.h"
+#include "eql/equivalent_linear.h"
+#include "eql/soil.h"
+#include "motion/ground_motions.h"
+#include "motion/ground_transfer.h"
+#include "run/run_driver.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_util::read_file;
+using testing_util::ScopedTempDir;
+using testing_util::write_file;
+
+/// A record of 1000 samples at 0.01 s in cm/s²: a few sines under a build-up and decay,
+/// peak about 100.
+std::string record_text() {
+  std::ostringstream text;
+  text << "Test record, cm/s2\nNS   horizontal\n";
+  text.precision(9);
+  for (int i = 0; i < 1000; ++i) {
+    const double t = 0.01 * i;
+    const double envelope = t < 2.0 ? t / 2.0 : std::exp(-(t - 2.0) / 2.5);
+    const double value = envelope * (60.0 * std::sin(2 * M_PI * 1.7 * t) +
+                                     40.0 * std::sin(2 * M_PI * 3.1 * t + 0.4) +
+                                     25.0 * std::sin(2 * M_PI * 6.3 * t + 1.1));
+    text << value << "\n";
+  }
+  return text.str();
+}
+
+/// The example's settings, a record of 1000 values, and the given layer and extra lines.
+std::string input_text(const std::string& layers, const std::string& extra) {
+  return "Test ground\n"
+         "/const/\n h\n 980.0 1.0 1.0\n"
+         "/dainf/\n h\n 1024\n"
+         "/tcinf/\n h\n 0.01 0.0\n"
+         "/niinf/\n h\n 0.5 0.25\n"
+         "/flinf/\n h\n 1\n h\n 0.4 0.1 20.0\n"
+         "/file_frag/\n h\n 1\n h\n               test.acc\n h\n               NS\n"
+         "/lyinf/\n h\n" +
+         layers + extra;
+}
+
+const std::string kThreeLayers =
+    "  3\n No. thickl rho gmod hh\n"
+    "  1  5.0  1.70  24480.0  0.05\n"
+    "  2  10.0  1.80  87120.0  0.04\n"
+    "  3  0.0  2.10  887250.0  0.02\n";
+
+std::string eqlin(const std::string& control, const std::string& curves) {
+  return "/motin/\n h\n 0.01\n/eqlin/\n h\n " + control + "\n h\n 1.0 9.81 9.81\n h\n" + curves;
+}
+
+/// Runs vem-yx-eql in `dir`; the console lines go to `out` and `err`.
+int run_eql(const fs::path& dir, std::string& out, std::string& err,
+            std::vector<std::string> extra = {}) {
+  std::ostringstream out_stream;
+  std::ostringstream err_stream;
+  extra.insert(extra.begin(), dir.string());
+  const int status = eql::run_program(extra, out_stream, err_stream);
+  out = out_stream.str();
+  err = err_stream.str();
+  return status;
+}
+
+TEST(EqlProgram, OnlyLinearLayersGiveOneIterationAndTheRunFilesOfTheInput) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, eqlin("0.65 0.1 10", " 1\n h\n 2 1\n")));
+  std::string out, err;
+  ASSERT_EQ(run_eql(dir.path(), out, err), 0) << err;
+  EXPECT_NE(out.find("converged after 1 iteration,"), std::string::npos) << out;
+
+  std::ostringstream console;
+  ASSERT_EQ(run::execute(dir.path(), console), 0);
+  const fs::path folder = dir.path() / "vem-yx-eql";
+  for (const char* name :
+       {common::kEchoFileName, common::kSpectrumFileName, common::kResponseFileName})
+    EXPECT_EQ(read_file(folder / name), read_file(dir.path() / name)) << name;
+  EXPECT_EQ(read_file(folder / "test.acc"), read_file(dir.path() / "test.acc"));
+  const std::string copy = read_file(folder / "vem-yx.idt");
+  EXPECT_EQ(copy.find("/eqlin/"), std::string::npos);
+  EXPECT_NE(copy.find("/motin/"), std::string::npos);
+  EXPECT_NE(copy.find("  1  5  1.7  24480  0.05\n  2  10  1.8  87120  0.04\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "vem-yx-motion" / "summary.csv"));
+  const std::string csv = read_file(folder / "iterations.csv");
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited");
+  EXPECT_NE(csv.find("\n1,2,"), std::string::npos);
+  EXPECT_NE(csv.find(",1,4,87120,0,0\n"), std::string::npos) << csv;
+}
+
+TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  write_file(dir.path() / "vem-yx.idt", input_text(kThreeLayers, eqlin("0.65 1e-6 1",
+                                                                       " 2\n h\n 1 2 0 1 0.5 1 10\n"
+                                                                       " 2 2 20 1 0.5 1 10\n")));
+  std::string out, err;
+  EXPECT_EQ(run_eql(dir.path(), out, err), eql::kExitNotConverged);
+  EXPECT_NE(out.find("NOT converged after 1 iteration,"), std::string::npos) << out;
+  EXPECT_NE(err.find("not converged within maxit = 1"), std::string::npos) << err;
+  const fs::path folder = dir.path() / "vem-yx-eql";
+  for (const char* name : {"vem-yx.idt", "vem-yx.odt", "Acci-yx.frd", "Ampo-yx.frd",
+                           "iterations.csv", "test.acc", "vem-yx-motion/profile.csv"})
+    EXPECT_TRUE(fs::exists(folder / name)) << name;
+  // Running vem-yx-eql again in the folder finds no /eqlin/ there: nothing reduced twice.
+  EXPECT_EQ(run_eql(folder, out, err), 2);
+  EXPECT_NE(err.find(" / There is no /eqlin/ section in IDT-file /"), std::string::npos) << err;
+}
+
+TEST(EqlProgram, RefusesWhatItCannotUse) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  const std::string curves = " 1\n h\n 1 2 0 1 0.5 1 10\n";
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    int status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {input_text(kThreeLayers, ""), {}, 2, " / There is no /eqlin/ section in IDT-file /\n9999"},
+      {input_text(kThreeLayers, "/eqlin/\n h\n 0.65 1 10\n h\n 1.0 9.81 9.81\n h\n" + curves),
+       {},
+       2,
+       " / The strains need the record's unit"},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", " 1\n h\n 3 2 0 1 0.5 1 10\n")),
+       {},
+       2,
+       " / Layer 3 of curve line 1 of /eqlin/ is the half-space, which stays linear"},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", curves)),
+       {"--acc-unit", "x"},
+       64,
+       "--acc-unit takes a positive number"},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", curves)), {"--what"}, 64, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.path() / "vem-yx.idt", c.input);
+    std::string out, err;
+    EXPECT_EQ(run_eql(dir.path(), out, err, c.args), c.status) << err;
+    EXPECT_NE(err.find(c.text), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-eql"));
+  }
+}
+
+/// One soil layer over the half-space, read as the program reads it.
+struct OneLayerGround {
+  common::LayerModel layers;
+  std::vector<double> gmax = {72000.0, 1408000.0};
+  std::vector<double> input;
+  OneLayerGround() {
+    layers.thickness = {20.0, 0.0};
+    layers.density = {1.8, 2.2};
+    layers.velocity = {std::sqrt(72000.0 / 1.8), std::sqrt(1408000.0 / 2.2)};
+    layers.damping_ratio = {0.05, 0.02};
+    common::Settings settings;
+    settings.time_step = 0.01;
+    settings.bandwidth = 0.4;
+    settings.low_cut = 0.1;
+    settings.high_cut = 20.0;
+    settings.ifinp = 0;
+    std::istringstream record(record_text());
+    std::string line;
+    std::getline(record, line);
+    std::getline(record, line);
+    double value = 0.0;
+    while (record >> value) input.push_back(value);
+    input.resize(1024, 0.0);
+    input = eql::input_motion(settings, input);
+  }
+  /// Peak strain [%] at mid-layer with the layer's modulus gmax·g_ratio and damping `hh`.
+  double peak_strain(double g_ratio, double hh, double acc_unit) const {
+    common::LayerModel model = layers;
+    model.velocity[0] = std::sqrt(gmax[0] * g_ratio / 1.8);
+    model.damping_ratio[0] = hh;
+    const std::vector<double> modulus = {gmax[0] * g_ratio, gmax[1]};
+    return 100.0 *
+           motion::ground_motions(input, 0.01, model, 2, modulus, acc_unit).peak_strain_mid[0];
+  }
+};
+
+TEST(EquivalentLinear, UniformLayerConvergesToTheFixedPointOfADirectSearch) {
+  const OneLayerGround ground;
+  eql::LayerCurve curve;
+  curve.model = eql::CurveModel::kTable;
+  // Damping constant: the fixed point is one equation in G/Gmax alone.
+  curve.table = {{1e-4, 1e-3, 1e-2, 1e-1, 1.0}, {1.0, 0.9, 0.6, 0.25, 0.08}, {5, 5, 5, 5, 5}};
+  const double acc_unit = 0.01;
+  const double ratio = 0.65;
+  // g = G/Gmax(ratio·peak(g)): the left side rises, the right side falls with g; bisection.
+  double low = 0.08;
+  double high = 1.0;
+  for (int step = 0; step < 50; ++step) {
+    const double mid = 0.5 * (low + high);
+    const double curve_g =
+        eql::table_value(curve.table, ratio * ground.peak_strain(mid, 0.05, acc_unit)).g_ratio;
+    (curve_g > mid ? low : high) = mid;
+  }
+  const double fixed_point = 0.5 * (low + high);
+  ASSERT_GT(fixed_point, 0.1);
+  ASSERT_LT(fixed_point, 0.95);
+
+  const eql::IterationSettings settings{ratio, 1e-7, 200, 0.01, acc_unit};
+  const std::vector<eql::LayerCurve> curves = {curve};
+  const eql::IterationResult result =
+      eql::iterate(ground.input, settings, ground.layers, 2, ground.gmax, curves);
+  ASSERT_TRUE(result.converged);
+  EXPECT_NEAR(result.steps.back().layers[0].g_ratio, fixed_point, 1e-7);
+  EXPECT_NEAR(result.properties[0].gmod, fixed_point * 72000.0, 1e-7 * 72000.0);
+  EXPECT_EQ(result.properties[0].damping_ratio, 0.05);
+}
+
+/// The lowest peak and the largest value of |surface/outcrop| over 0.05..20 Hz.
+struct Amplification {
+  double f0 = 0.0;
+  double peak = 0.0;
+};
+Amplification amplification(const common::LayerModel& layers) {
+  const motion::GroundTransfer ground(layers, 2);
+  std::vector<std::complex<double>> top(2), strain(1);
+  Amplification result;
+  double before = 0.0;
+  bool rising = true;
+  for (int i = 1; i <= 4000; ++i) {
+    const double f = 0.005 * i;
+    ground.at(2 * M_PI * f, top, strain);
+    const double value = std::abs(top[0]);
+    if (rising && value < before && result.f0 == 0.0) result.f0 = f - 0.005;
+    rising = value >= before;
+    before = value;
+    result.peak = std::max(result.peak, value);
+  }
+  return result;
+}
+
+TEST(EquivalentLinear, StrongerInputSoftensAndDampsTheGroundMore) {
+  const OneLayerGround ground;
+  eql::LayerCurve curve;
+  curve.model = eql::CurveModel::kDarendeli;
+  const double stress = eql::mean_effective_stress(
+      eql::vertical_effective_stress(ground.layers.thickness, ground.layers.density, 0, 0.0, 9.81,
+                                     9.81),
+      0.5);
+  curve.darendeli = eql::darendeli_curve({10.0, 1.0, 0.5, 1.0, 10.0}, stress / eql::kAtmosphereKpa);
+  const std::vector<eql::LayerCurve> curves = {curve};
+  // From the small-strain ground: Gmax and Darendeli's minimum damping.
+  const std::vector<eql::LayerProperties> small_strain = {
+      eql::small_strain_properties(curve, ground.gmax[0], 0.05)};
+  const Amplification small = amplification(eql::with_properties(ground.layers, 2, small_strain));
+  double f0 = small.f0;
+  double peak = small.peak;
+  for (const double scale : {0.5, 1.0, 2.0, 4.0}) {
+    const eql::IterationSettings settings{0.65, 0.5, 30, 0.01, 0.01 * scale};
+    const eql::IterationResult result =
+        eql::iterate(ground.input, settings, ground.layers, 2, ground.gmax, curves);
+    ASSERT_TRUE(result.converged) << scale;
+    const Amplification now =
+        amplification(eql::with_properties(ground.layers, 2, result.properties));
+    EXPECT_LT(now.f0, f0) << scale;
+    EXPECT_LT(now.peak, peak) << scale;
+    f0 = now.f0;
+    peak = now.peak;
+  }
+  EXPECT_LT(f0, 0.8 * small.f0);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include "eql/input_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "eql/eql_input.h"
+
+namespace {
+
+TEST(InputCopy, NewLayerLinesNoEqlSectionsEverythingElseAsItWas) {
+  const std::string text =
+      "title\r\n/file_frag/\r\n h\r\n 1\r\n h\r\n               ../records/r.acc              "
+      " tail text\r\n h\r\n               NS\r\n"
+      "/lyinf/ layers\r\n h\r\n 3\r\n h\r\n 2 6.0 1.8 4.48E4 0.05\r\n"
+      " 1 4.0 1.7 24480.0 0.05\r\n\r\n 3,0.0, 2.1, 887250.0 ,0.02, extra\r\n"
+      "between\r\n/eqlin/\r\n h\r\n 0.65 1 5\r\n h\r\n 0 9.81 9.81\r\n h\r\n 1\r\n h\r\n"
+      " 1 3 1\r\n/eqtab/\r\n h\r\n 1\r\n h\r\n 1\r\n 0.1 0.5 4\r\nlast line";
+  const eql::InputLayout layout = eql::read_input_layout(text);
+  EXPECT_EQ(layout.gmod, (std::vector<double>{24480.0, 44800.0, 887250.0}));
+  EXPECT_EQ(layout.layer_lines.first, 12u);
+  EXPECT_EQ(layout.layer_lines.last, 15u);
+  ASSERT_TRUE(layout.has_record);
+  EXPECT_EQ(layout.record_line, 5u);
+  EXPECT_EQ(layout.record_name, "../records/r.acc");
+
+  const eql::EqlInput eql_input = eql::read_eql_input(text, 3);
+  const std::vector<double> thickness = {4.0, 6.0, 0.0};
+  const std::vector<double> density = {1.7, 1.8, 2.1};
+  const std::vector<double> gmod = {12345.678901234567, 0.1 + 0.2, 887250.0};
+  const std::vector<double> hh = {0.1234, 1e-300, 0.02};
+  const std::string copy = eql::strain_compatible_input(
+      text, layout, eql_input, {thickness, density, gmod, hh}, std::string("r.acc"));
+  EXPECT_EQ(copy, "title\r\n/file_frag/\r\n h\r\n 1\r\n h\r\n               r.acc" +
+                      std::string(25, ' ') +
+                      " tail text\r\n"
+                      " h\r\n               NS\r\n"
+                      "/lyinf/ layers\r\n h\r\n 3\r\n h\r\n"
+                      "  1  4  1.7  12345.678901234567  0.1234\r\n"
+                      "  2  6  1.8  0.30000000000000004  1e-300\r\n"
+                      "  3  0  2.1  887250  0.02\r\n"
+                      "between\r\nlast line");
+  // What is written reads back as the same values.
+  const eql::InputLayout again = eql::read_input_layout(copy);
+  EXPECT_EQ(again.gmod, gmod);
+}
+
+}  // namespace
