@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "common/text_input.h"
+#include "eql/eql_program.h"
 #include "motion/motion_program.h"
 
 namespace suite {
@@ -21,9 +22,8 @@ int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream
   return motion::run_program({dir.string()}, out, err);
 }
 
-int run_eql(const std::filesystem::path& /*dir*/, std::ostream& /*out*/, std::ostream& err) {
-  err << "vem-yx-eql: not available in this build\n";
-  return 1;
+int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  return eql::run_program({dir.string()}, out, err);
 }
 
 }  // namespace suite

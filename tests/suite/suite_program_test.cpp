@@ -162,6 +162,44 @@ TEST(SuiteProgram, PreparedFoldersRunThroughGnuParallelCollectToTheSameFiles) {
   }
 }
 
+/// The test ground with the record unit and a strain-compatible section: Darendeli curves in
+/// the top layer, `maxit` iterations at most to a tolerance of `tol` percent.
+std::string equivalent_linear_input(int maxit, double tol) {
+  std::ostringstream text;
+  text << kInput << "/motin/\n h\n 0.01\n"
+       << "/eqlin/\n h\n 0.65 " << tol << ' ' << maxit << "\n h\n 2.0 9.81 9.81\n h\n 1\n h\n"
+       << " 1 2 15.0 1.0 0.5 1.0 10\n";
+  return text.str();
+}
+
+TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "a.acc NS 5\n");
+  write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(40, 1.0));
+  std::string console;
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitDone)
+      << console;
+  const fs::path s = dir.path() / "vem-yx-suite";
+  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), std::vector<std::string>{"1"});
+  // One run: its median is its own ratio, from the strain-compatible ground's spectra.
+  const std::string own = read_file(s / "01-NS/vem-yx-eql/vem-yx-motion/spectra.csv");
+  const auto ratios = csv_column(own, 4);
+  const auto medians = csv_column(read_file(s / "spectra.csv"), 2);
+  ASSERT_FALSE(medians.empty());
+  EXPECT_EQ(medians.front(), suite::number_text(std::stod(ratios.front())));
+  EXPECT_NE(own, read_file(s / "01-NS/vem-yx-motion/spectra.csv"));
+
+  // One iteration to a tolerance it cannot meet: not converged, left out of the statistics.
+  write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(1, 1e-6));
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console),
+            suite::kExitRunsStopped)
+      << console;
+  const std::string runs = read_file(s / "runs.csv");
+  EXPECT_EQ(csv_column(runs, 4), std::vector<std::string>{"6"});
+  EXPECT_EQ(csv_column(runs, 7), std::vector<std::string>{"0"});
+  EXPECT_TRUE(csv_column(read_file(s / "spectra.csv"), 0).empty());
+}
+
 TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
   testing_util::ScopedTempDir dir;
   write_suite(dir.path(), "a.acc NS\nb.acc\n");
