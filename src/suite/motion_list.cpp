@@ -42,8 +42,7 @@ std::vector<Motion> read_motion_list(std::istream& list, const std::string& list
     motion.frag = items[1];
     motion.line = number;
     if (!fits_csv(motion.record)) {
-      throw Error(where + "the record file name " + motion.record +
-                  " holds a comma or a quote");
+      throw Error(where + "the record file name " + motion.record + " holds a comma or a quote");
     }
     if (motion.record.size() > 4096) throw Error(where + "the record file name is too long");
     if (motion.frag.size() > 5 || !fits_csv(motion.frag)) {

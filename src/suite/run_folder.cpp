@@ -84,9 +84,7 @@ std::string first_item(const std::string& body) {
   return body.substr(p, end - p);
 }
 
-[[noreturn]] void input_error(const std::string& what) {
-  throw Error(what);
-}
+[[noreturn]] void input_error(const std::string& what) { throw Error(what); }
 
 }  // namespace
 
@@ -96,8 +94,8 @@ std::string run_folder_name(std::size_t index, std::size_t count, const std::str
   if (number.size() < width) number.insert(0, width - number.size(), '0');
   std::string name = number + "-";
   for (const char c : frag) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '_' || c == '-';
     name += plain ? c : '_';
   }
   return name;
@@ -106,8 +104,8 @@ std::string run_folder_name(std::size_t index, std::size_t count, const std::str
 std::string record_copy_name(const std::string& record) {
   const std::string name = fs::path(record).filename().string();
   const std::array<std::string, 5> taken = {common::kInputFileName, common::kEchoFileName,
-                                            common::kSpectrumFileName,
-                                            common::kResponseFileName, "message.txt"};
+                                            common::kSpectrumFileName, common::kResponseFileName,
+                                            "message.txt"};
   bool fits = !name.empty() && name.size() <= 30 && name != "." && name != "..";
   for (const auto& t : taken) fits = fits && name != t;
   return fits ? name : "record.acc";

@@ -44,12 +44,8 @@ double ln_standard_deviation(std::span<const double> values) {
 PeriodStatistics period_statistics(std::span<const double> ratios,
                                    std::span<const double> psa_input,
                                    std::span<const double> psa_surface) {
-  return PeriodStatistics{mean(ratios),
-                          median(ratios),
-                          ln_standard_deviation(ratios),
-                          median(psa_input),
-                          median(psa_surface),
-                          static_cast<int>(ratios.size())};
+  return PeriodStatistics{mean(ratios),      median(ratios),      ln_standard_deviation(ratios),
+                          median(psa_input), median(psa_surface), static_cast<int>(ratios.size())};
 }
 
 }  // namespace suite

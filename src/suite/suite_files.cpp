@@ -115,8 +115,7 @@ std::vector<PlannedRun> read_plan(std::istream& in, const std::string& name) {
   return runs;
 }
 
-std::string message_text(const std::string& program, int exit_status,
-                         const std::string& console) {
+std::string message_text(const std::string& program, int exit_status, const std::string& console) {
   std::string text = program + " ended with exit status " + std::to_string(exit_status) + ":\n";
   text += console;
   if (!console.empty() && console.back() != '\n') text += '\n';
@@ -221,8 +220,8 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
     const auto s = period_statistics(ratios, psa_input, psa_surface);
     out << first[k].period_text << ',' << number_text(s.mean_ratio) << ','
         << number_text(s.median_ratio) << ',' << number_text(s.ln_std_ratio) << ','
-        << number_text(s.median_psa_input) << ',' << number_text(s.median_psa_surface) << ','
-        << s.n << '\n';
+        << number_text(s.median_psa_input) << ',' << number_text(s.median_psa_surface) << ',' << s.n
+        << '\n';
   }
   return static_cast<int>(used.size());
 }

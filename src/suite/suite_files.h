@@ -51,7 +51,7 @@ struct RunResult {
   std::optional<int> exit_status;  ///< none: the folder has not been run
   std::string pga_input;           ///< as summary.csv writes it; empty unless ended normally
   std::string pga_surface;
-  std::string converged;           ///< "1"/"0" for equivalent-linear runs, else empty
+  std::string converged;  ///< "1"/"0" for equivalent-linear runs, else empty
   std::vector<SpectrumRow> spectra;
 };
 

@@ -203,8 +203,8 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
     if (status == 0) {
       ++normal;
     } else {
-      others.push_back(run.folder + (status ? " (exit status " + std::to_string(*status) + ")"
-                                            : " (not run)"));
+      others.push_back(run.folder +
+                       (status ? " (exit status " + std::to_string(*status) + ")" : " (not run)"));
     }
   }
   std::ostringstream runs;
@@ -227,9 +227,10 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
 }
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CLI::App app{"Runs one ground under a suite of records, in parallel, and summarises their "
-               "response spectral ratios.",
-               "vem-yx-suite"};
+  CLI::App app{
+      "Runs one ground under a suite of records, in parallel, and summarises their "
+      "response spectral ratios.",
+      "vem-yx-suite"};
   app.footer(kFooter);
   std::string list;
   std::string directory = ".";

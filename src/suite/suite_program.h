@@ -12,10 +12,11 @@
 namespace suite {
 
 /// Exit statuses of vem-yx-suite.
-inline constexpr int kExitDone = 0;         ///< every run ended normally
-inline constexpr int kExitRunsStopped = 1;  ///< the summary is written; some runs stopped or did not run
-inline constexpr int kExitCannotUse = 2;    ///< the list, the input or a suite file cannot be used
-inline constexpr int kExitUsage = 64;       ///< the command line is wrong
+inline constexpr int kExitDone = 0;  ///< every run ended normally
+inline constexpr int kExitRunsStopped =
+    1;  ///< the summary is written; some runs stopped or did not run
+inline constexpr int kExitCannotUse = 2;  ///< the list, the input or a suite file cannot be used
+inline constexpr int kExitUsage = 64;     ///< the command line is wrong
 
 /// Writes `base`/vem-yx-suite/ afresh for the list `list_path` and the input `base`/vem-yx.idt:
 /// a run folder per motion, the plan motions.csv and the script run-folder.sh. A former suite

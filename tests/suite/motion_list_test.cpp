@@ -33,8 +33,9 @@ TEST(MotionList, RefusesALineItCannotUseNamingFileAndLine) {
   } cases[] = {
       {"a.acc\n", "list.txt:1: expected \"record-file frag [scale]\", found 1 item"},
       {"\na.acc NS 1 2\n", "list.txt:2: expected \"record-file frag [scale]\", found 4 items"},
-      {"a.acc TOOLONG\n", "list.txt:1: the frag name TOOLONG is not 1 to 5 characters without "
-                          "commas or quotes"},
+      {"a.acc TOOLONG\n",
+       "list.txt:1: the frag name TOOLONG is not 1 to 5 characters without "
+       "commas or quotes"},
       {"a,b.acc NS\n", "list.txt:1: the record file name a,b.acc holds a comma or a quote"},
       {"a.acc NS 0\n", "list.txt:1: the scale 0 is not a positive number"},
       {"a.acc NS -2\n", "list.txt:1: the scale -2 is not a positive number"},

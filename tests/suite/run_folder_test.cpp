@@ -106,14 +106,16 @@ TEST(RunFolderPrepare, CopiesTheRecordByteForByteAtScaleOne) {
   const std::string record = "t\nNS\n 1.00\n 2.00\n";
   testing_util::write_file(dir.path() / "r.acc", record);
   suite::Motion motion{"r.acc", "NS", "1", 1.0, 1};
-  suite::prepare_run_folder(dir.path() / "s" / "01-NS", "/file_f\nh\n1\nh\n               x\nh\n               NS\n",
+  suite::prepare_run_folder(dir.path() / "s" / "01-NS",
+                            "/file_f\nh\n1\nh\n               x\nh\n               NS\n",
                             dir.path() / "r.acc", motion);
   EXPECT_EQ(testing_util::read_file(dir.path() / "s/01-NS/r.acc"), record);
   EXPECT_EQ(testing_util::read_file(dir.path() / "s/01-NS/vem-yx.idt"),
             "/file_f\nh\n1\nh\n               r.acc\nh\n               NS\n");
   // A missing record is not copied: the run stops on it as vem-yx would.
   motion.record = "none.acc";
-  suite::prepare_run_folder(dir.path() / "s" / "02-NS", "/file_f\nh\n1\nh\n               x\nh\n               NS\n",
+  suite::prepare_run_folder(dir.path() / "s" / "02-NS",
+                            "/file_f\nh\n1\nh\n               x\nh\n               NS\n",
                             dir.path() / "none.acc", motion);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "s/02-NS/vem-yx.idt"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "s/02-NS/none.acc"));

@@ -41,8 +41,9 @@ TEST(SuiteCollect, RunsAndStatisticsOfATinySuiteByHand) {
   normal_run(suite_dir / "01-NS", "100", 10, 40, 5, 10);
   fs::create_directories(suite_dir / "02-NS");
   write_file(suite_dir / "02-NS/vem-yx.idt", kInput);
-  write_file(suite_dir / "02-NS/message.txt",
-             "vem-yx ended with exit status 2:\n** Frag do not exit or Data do not exit **\n9999\n");
+  write_file(
+      suite_dir / "02-NS/message.txt",
+      "vem-yx ended with exit status 2:\n** Frag do not exit or Data do not exit **\n9999\n");
   normal_run(suite_dir / "03-EW", "50", 30, 30, 1, 2);
   normal_run(suite_dir / "04-NS", "200", 20, 40, 3, 6);
   fs::create_directories(suite_dir / "05-UD");  // prepared, never run
@@ -95,7 +96,8 @@ TEST(SuiteCollect, NamesTheFileAndLineItCannotUse) {
   write_file(suite_dir / "motions.csv", "run,record,frag,scale\n01-NS,a,NS,1\n");
   normal_run(suite_dir / "01-NS", "1", 1, 1, 1, 1);
   const fs::path spectra = suite_dir / "01-NS/vem-yx-motion/spectra.csv";
-  write_file(spectra, "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,1,1\n1,0.05,x,1,1\n");
+  write_file(spectra,
+             "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,1,1\n1,0.05,x,1,1\n");
   std::ostringstream console;
   try {
     suite::collect_suite(suite_dir, console);

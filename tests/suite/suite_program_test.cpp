@@ -36,8 +36,8 @@ std::string record_text(double f1, double f2) {
   std::string text = "test record\nNS   horizontal\n";
   for (int i = 0; i < 200; ++i) {
     const double t = 0.01 * i;
-    const double value = 100.0 * std::exp(-t) * (std::sin(2 * M_PI * f1 * t) +
-                                                  0.5 * std::sin(2 * M_PI * f2 * t));
+    const double value =
+        100.0 * std::exp(-t) * (std::sin(2 * M_PI * f1 * t) + 0.5 * std::sin(2 * M_PI * f2 * t));
     char line[64];
     std::snprintf(line, sizeof line, "%12.6f\n", value);
     text += line;
@@ -152,8 +152,7 @@ TEST(SuiteProgram, PreparedFoldersRunThroughGnuParallelCollectToTheSameFiles) {
                               "' parallel --will-cite sh vem-yx-suite/run-folder.sh ::: "
                               "vem-yx-suite/*/ > /dev/null 2>&1";
   std::system(command.c_str());  // one folder stops: parallel's status counts the failures
-  ASSERT_EQ(run({"--collect", "-C", elsewhere.path().string()}, &console),
-            suite::kExitRunsStopped)
+  ASSERT_EQ(run({"--collect", "-C", elsewhere.path().string()}, &console), suite::kExitRunsStopped)
       << console;
   for (const char* file : {"runs.csv", "spectra.csv"}) {
     EXPECT_EQ(read_file(here.path() / "vem-yx-suite" / file),
@@ -191,8 +190,7 @@ TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
 
   // One iteration to a tolerance it cannot meet: not converged, left out of the statistics.
   write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(1, 1e-6));
-  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console),
-            suite::kExitRunsStopped)
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitRunsStopped)
       << console;
   const std::string runs = read_file(s / "runs.csv");
   EXPECT_EQ(csv_column(runs, 4), std::vector<std::string>{"6"});
