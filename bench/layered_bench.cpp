@@ -18,18 +18,15 @@ constexpr double kTimeStep = 0.01;  // tint
 constexpr int kLayers = 20;
 
 /// 19 layers of 15 m over rock, stiffening from 150 to 330 m/s, with damping ratio `damping`.
-common::LayerModel column(double damping) {
-  common::LayerModel layers;
+std::vector<common::Layer> column(double damping) {
+  std::vector<common::Layer> layers;
   for (int j = 0; j < kLayers - 1; ++j) {
-    layers.thickness.push_back(15.0);
-    layers.density.push_back(1.8);
-    layers.velocity.push_back(150.0 + 10.0 * j);
-    layers.damping_ratio.push_back(damping);
+    layers.push_back({.thickness = 15.0,
+                      .density = 1.8,
+                      .velocity = 150.0 + 10.0 * j,
+                      .damping_ratio = damping});
   }
-  layers.thickness.push_back(0.0);
-  layers.density.push_back(2.3);
-  layers.velocity.push_back(760.0);
-  layers.damping_ratio.push_back(0.01);
+  layers.push_back({.thickness = 0.0, .density = 2.3, .velocity = 760.0, .damping_ratio = 0.01});
   return layers;
 }
 
@@ -39,9 +36,9 @@ double omega_of(int i) {
 
 /// The response without its output; the argument is the damping ratio in per mille.
 void BM_response(benchmark::State& state) {
-  const common::LayerModel layers = column(state.range(0) / 1000.0);
+  const std::vector<common::Layer> layers = column(state.range(0) / 1000.0);
   for (auto _ : state) {
-    layered::GroundResponse ground(layers, kLayers);
+    layered::GroundResponse ground(layers);
     for (int i = 1; i <= kRows; ++i) benchmark::DoNotOptimize(ground.at(omega_of(i)));
   }
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -52,13 +49,13 @@ BENCHMARK(BM_response)->Arg(20)->Arg(80)->Unit(benchmark::kMicrosecond);
 /// and frequency one sine and cosine of the same angle and two exponentials, with the response's
 /// own arguments formed beforehand. What the response costs beyond this is its own arithmetic.
 void BM_response_library_calls(benchmark::State& state) {
-  const common::LayerModel layers = column(0.02);
+  const std::vector<common::Layer> layers = column(0.02);
   std::vector<double> angles, growths;
   for (int i = 1; i <= kRows; ++i) {
     for (int k = 0; k + 1 < kLayers; ++k) {
-      const std::complex<double> vc = layered::complex_velocity(layers.velocity[k], 0.02);
+      const std::complex<double> vc = layered::complex_velocity(layers[k].velocity, 0.02);
       const std::complex<double> z =
-          std::complex<double>(0.0, 1.0) * (omega_of(i) / vc) * layers.thickness[k];
+          std::complex<double>(0.0, 1.0) * (omega_of(i) / vc) * layers[k].thickness;
       angles.push_back(z.imag());
       growths.push_back(z.real());
     }
@@ -81,8 +78,8 @@ BENCHMARK(BM_response_library_calls)->Unit(benchmark::kMicrosecond);
 
 /// The text of the same 4097 rows, from ratios worked out beforehand.
 void BM_format_rows(benchmark::State& state) {
-  const common::LayerModel layers = column(0.02);
-  layered::GroundResponse ground(layers, kLayers);
+  const std::vector<common::Layer> layers = column(0.02);
+  layered::GroundResponse ground(layers);
   std::vector<layered::Amplification> ratios;
   for (int i = 1; i <= kRows; ++i) ratios.push_back(ground.at(omega_of(i)));
   std::string text;

@@ -86,13 +86,13 @@ BENCHMARK(BM_motion_whole)->Unit(benchmark::kMillisecond);
 
 /// Its parts: the motions in the 20-layer ground (surface, 20 tops, strain and stress at 19
 /// middles: 59 inverse transforms of 16384 points) ...
-common::LayerModel bench_layers() {
-  common::LayerModel layers;
+std::vector<common::Layer> bench_layers() {
+  std::vector<common::Layer> layers;
   for (int j = 1; j <= 20; ++j) {
-    layers.thickness.push_back(15.0);
-    layers.density.push_back(j < 20 ? 1.8 : 2.3);
-    layers.velocity.push_back(j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0);
-    layers.damping_ratio.push_back(j < 20 ? 0.05 : 0.01);
+    const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
+    const double density = j < 20 ? 1.8 : 2.3;
+    layers.push_back(
+        {15.0, density, density * velocity * velocity, velocity, j < 20 ? 0.05 : 0.01});
   }
   return layers;
 }
@@ -108,13 +108,9 @@ std::vector<double> bench_motion() {
 }
 
 void BM_motion_ground(benchmark::State& state) {
-  const common::LayerModel layers = bench_layers();
-  std::vector<double> modulus;
-  for (std::size_t j = 0; j < 20; ++j)
-    modulus.push_back(layers.density[j] * layers.velocity[j] * layers.velocity[j]);
+  const std::vector<common::Layer> layers = bench_layers();
   const std::vector<double> a = bench_motion();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(motion::ground_motions(a, 0.01, layers, 20, modulus, 0.01));
+  for (auto _ : state) benchmark::DoNotOptimize(motion::ground_motions(a, 0.01, layers, 0.01));
 }
 BENCHMARK(BM_motion_ground)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/stop.h"
 #include "run/input_data.h"
+#include "run/record_file.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -31,24 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream echo;
   std::ostringstream spectrum_file;
-  common::Settings settings;
-  common::LayerModel layers;
-  std::vector<double> record;
   try {
-    run::read_input_data(input, echo, spectrum_file, fuzz::scratch_dir(), settings, layers, record);
-    const int n = settings.n_points;
-    if (n < 2 || n > 8192 || (n & (n - 1)) != 0) fuzz::broken("ndat is not a transform length");
-    if (record.size() != static_cast<std::size_t>(n)) fuzz::broken("record of another length");
-    if (settings.n_layers < 2 || settings.n_layers > common::kLayerCapacity)
-      fuzz::broken("nlay outside the layer tables");
+    const run::RunInput run_input = run::read_input_data(input, echo);
+    if (!spectrum_file.str().empty()) fuzz::broken("the input reader wrote a record line");
+    const common::Settings& settings = run_input.settings;
+    const std::vector<double> record =
+        run::read_run_record(run_input, fuzz::scratch_dir(), spectrum_file);
+    const std::size_t n = record.size();
+    if (n < 2 || n > 8192 || (n & (n - 1)) != 0) fuzz::broken("N is not a transform length");
+    if (n > static_cast<std::size_t>(settings.n_points)) fuzz::broken("record longer than ndat");
+    const std::vector<common::Layer>& layers = run_input.layers;
+    if (layers.size() < 2 || layers.size() > static_cast<std::size_t>(common::kLayerCapacity))
+      fuzz::broken("nlay outside 2..20");
     if (!(settings.time_step > 0.0) || !std::isfinite(settings.time_step))
       fuzz::broken("tint not positive");
-    for (int k = 0; k < settings.n_layers; ++k) {
-      const auto j = static_cast<std::size_t>(k);
-      if (!(layers.density[j] > 0.0) || !(layers.velocity[j] > 0.0))
+    for (const common::Layer& layer : layers) {
+      if (!(layer.density > 0.0) || !(layer.velocity > 0.0))
         fuzz::broken("a layer of the analysis without density or velocity");
       for (const double value :
-           {layers.thickness[j], layers.density[j], layers.velocity[j], layers.damping_ratio[j]})
+           {layer.thickness, layer.density, layer.velocity, layer.damping_ratio})
         if (!std::isfinite(value)) fuzz::broken("a non-finite layer value");
     }
   } catch (const common::Stop& stop) {

@@ -3,7 +3,7 @@
 # sudo available). Packages already present are left as they are.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox libxml2-utils
-  clang-14 libclang-rt-14-dev libfftw3-dev libcli11-dev parallel)
+  clang-14 libclang-rt-14-dev clang-format libfftw3-dev libcli11-dev parallel)
 for option in "$@"; do
   case "$option" in
     --browser) packages+=(chromium) ;;     # the browser check of the report

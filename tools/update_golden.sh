@@ -4,11 +4,11 @@
 # contract with users' files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-binary=${1:-build/vem-yx}
+binary=$(realpath "${1:-build/vem-yx}")
 for case_dir in tests/data/program/*/; do
   scratch=$(mktemp -d)
   find "$case_dir" -maxdepth 1 -type f -exec cp {} "$scratch" \;
-  (cd "$scratch" && "$OLDPWD/$binary" > console.txt; echo "exit $?" >> console.txt) || true
+  (cd "$scratch" && "$binary" > console.txt; echo "exit $?" >> console.txt) || true
   mkdir -p "$case_dir/expected"
   for f in vem-yx.odt Acci-yx.frd Ampo-yx.frd console.txt; do cp "$scratch/$f" "$case_dir/expected/$f"; done
   rm -rf "$scratch"

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 
 namespace common {
 
@@ -21,7 +23,8 @@ void append_right_aligned(std::string& out, std::string_view text, int width) {
 
 void append_e_field(std::string& out, double value, int width, int digits) {
   if (std::isnan(value)) return append_right_aligned(out, "NaN", width);
-  if (std::isinf(value)) return append_right_aligned(out, value > 0 ? "Infinity" : "-Infinity", width);
+  if (std::isinf(value))
+    return append_right_aligned(out, value > 0 ? "Infinity" : "-Infinity", width);
   if (digits < 1) digits = 1;
   if (digits > 40) digits = 40;
 
@@ -36,9 +39,8 @@ void append_e_field(std::string& out, double value, int width, int digits) {
   } else {
     // to_chars rounds the exact binary value to `digits` significant digits, ties to even.
     char sci[64];
-    const auto result =
-        std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific,
-                      digits - 1);
+    const auto result = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
+                                      std::chars_format::scientific, digits - 1);
     // sci holds d[.ddd]e±xx
     const char* p = sci;
     int n = 0;
@@ -94,6 +96,42 @@ std::string a_field(std::string_view text, int width) {
   std::string out;
   append_a_field(out, text, width);
   return out;
+}
+
+bool parse_e_field(std::string_view field, double& value) {
+  // Right-aligned in its field: blanks only on the left.
+  if (field.empty() || field.back() == ' ') return false;
+  const std::string_view text = field.substr(field.find_first_not_of(' '));
+  if (text == "NaN") {
+    value = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (text == "Infinity" || text == "-Infinity") {
+    value = (text[0] == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::infinity();
+    return true;
+  }
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  const auto is_digit = [&](std::size_t at) {
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
+  };
+  if (text.substr(i, 2) != "0.") return false;
+  std::string number(text.substr(0, i + 9));
+  for (std::size_t d = i + 2; d < i + 9; ++d)
+    if (!is_digit(d)) return false;
+  i += 9;
+  std::size_t exponent_digits = 3;
+  if (i < text.size() && text[i] == 'E') {
+    ++i;
+    exponent_digits = 2;
+  }
+  if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return false;
+  if (text.size() != i + 1 + exponent_digits) return false;
+  for (std::size_t d = i + 1; d < text.size(); ++d)
+    if (!is_digit(d)) return false;
+  number += 'e';
+  number += text.substr(i);
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  return result.ec == std::errc() && result.ptr == number.data() + number.size();
 }
 
 }  // namespace common

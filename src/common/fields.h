@@ -13,6 +13,11 @@ namespace common {
 void append_e_field(std::string& out, double value, int width, int digits);
 std::string e_field(double value, int width, int digits);
 
+/// Parses a number in the E-field layout append_e_field() writes at 7 digits: blanks, an
+/// optional minus sign, "0." and seven digits, then E with a sign and two digits or a sign and
+/// three digits; or NaN, Infinity, -Infinity. False for anything else.
+bool parse_e_field(std::string_view field, double& value);
+
 /// Appends `value` right-aligned in `width` characters ('*' when it does not fit).
 void append_i_field(std::string& out, long long value, int width);
 std::string i_field(long long value, int width);

@@ -48,8 +48,7 @@ bool RunFileBuffer::start_writing() {
   started_ = true;
   // The first write ends the old contents of the file; devices and pipes have none.
   struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0)
-    failed_ = true;
+  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd_, 0) != 0) failed_ = true;
   return !failed_;
 }
 
@@ -126,8 +125,6 @@ void OutputFile::close() {
   if (!buffer_.close() || !stream_ok) throw Stop(kStopFileFault, file_fault_line(name_));
 }
 
-namespace {
-
 namespace fs = std::filesystem;
 
 // Only a plain file can be read as the input: a folder has no lines, and a pipe or a device
@@ -140,6 +137,8 @@ void open_input(std::ifstream& input, const fs::path& path) {
   if (!input.is_open())
     throw Stop(kStopFileFault, " / Cannot read the run file " + path.filename().string() + " /");
 }
+
+namespace {
 
 // A run file that is, through a link, the input data file or another run file would overwrite
 // what the run reads or has written. Devices (/dev/null for output not wanted) may be shared.

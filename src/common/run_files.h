@@ -10,10 +10,10 @@
 
 namespace common {
 
-inline constexpr const char* kInputFileName = "vem-yx.idt";     // unit 8
-inline constexpr const char* kEchoFileName = "vem-yx.odt";      // unit 9
-inline constexpr const char* kSpectrumFileName = "Acci-yx.frd"; // unit 11
-inline constexpr const char* kResponseFileName = "Ampo-yx.frd"; // unit 12
+inline constexpr const char* kInputFileName = "vem-yx.idt";      // unit 8
+inline constexpr const char* kEchoFileName = "vem-yx.odt";       // unit 9
+inline constexpr const char* kSpectrumFileName = "Acci-yx.frd";  // unit 11
+inline constexpr const char* kResponseFileName = "Ampo-yx.frd";  // unit 12
 
 /// The buffer behind an output run file: the file is created empty when missing, and an
 /// existing file keeps its contents until the first character is written, which ends the file
@@ -68,6 +68,10 @@ class OutputFile : public std::ostream {
 /// The console line of a run file fault.
 std::string file_fault_line(const std::string& name);
 
+/// Opens the input data file `path` for reading as a run does: a missing file is left unopened
+/// and reads as empty; one that is not a plain file or cannot be read is a file-fault Stop.
+void open_input(std::ifstream& input, const std::filesystem::path& path);
+
 /// The four files of a run, opened in the unit order 8, 9, 11, 12 in the working directory
 /// `dir`. The input data file is only read: a missing one is not created and reads as empty;
 /// one that is not a plain file or cannot be read is a file-fault Stop, and so is an output
@@ -77,10 +81,10 @@ struct RunFiles {
   /// Closes units 8, 9, 11 and 12 in this order.
   void close();
 
-  std::ifstream input;   // unit 8
-  OutputFile echo;       // unit 9
-  OutputFile spectrum;   // unit 11
-  OutputFile response;   // unit 12
+  std::ifstream input;  // unit 8
+  OutputFile echo;      // unit 9
+  OutputFile spectrum;  // unit 11
+  OutputFile response;  // unit 12
 };
 
 }  // namespace common

@@ -1,11 +1,9 @@
-// The settings of one run and its layer model: one value, handed to whatever needs it.
+// The settings of one run and its layers: values, handed to whatever needs them.
 #pragma once
-
-#include <vector>
 
 namespace common {
 
-/// Capacity of the record array and of the layer tables.
+/// Capacity of the record array and the highest layer number of the input.
 inline constexpr int kRecordCapacity = 10000;
 inline constexpr int kLayerCapacity = 20;
 
@@ -23,16 +21,18 @@ struct Settings {
   double low_cut = 0.0;    // lowcut
   double high_cut = 0.0;   // highcut
   int ifrag = 0;           // ifrag
-  int n_layers = kLayerCapacity;  // nlay
 };
 
-/// The layered ground, layer 1 at the surface and the last layer the half-space. Element
-/// j - 1 of each table describes layer j.
-struct LayerModel {
-  std::vector<double> thickness;      // thickl
-  std::vector<double> density;        // rho
-  std::vector<double> velocity;       // vel
-  std::vector<double> damping_ratio;  // hh
+/// One layer of the ground. A ground is a list of layers, layer 1 at the surface and the last
+/// one the half-space (whose thickness is never used); its size is the layer count `nlay`.
+struct Layer {
+  double thickness = 0.0;      // thickl [m]
+  double density = 0.0;        // rho
+  double modulus = 0.0;        // gmod, the shear modulus
+  double velocity = 0.0;       // vel = sqrt(gmod / rho), the shear-wave velocity [m/s]
+  double damping_ratio = 0.0;  // hh
+
+  bool operator==(const Layer&) const = default;
 };
 
 }  // namespace common

@@ -116,6 +116,11 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 FreeRead read_free(LineReader& in, std::initializer_list<FreeTarget> targets) {
   auto target = targets.begin();
+  // True after a value until the separator that ends it has taken its one comma. A line end
+  // separates like a blank, so a comma that opens the next line still belongs to that
+  // separator; any other comma is an empty item (at the start of the group, or right after
+  // another separator's comma).
+  bool comma_may_follow = false;
   std::string line;
   while (target != targets.end()) {
     if (!in.next_line(line)) return FreeRead::kEndOfText;
@@ -124,9 +129,12 @@ FreeRead read_free(LineReader& in, std::initializer_list<FreeTarget> targets) {
     while (target != targets.end()) {
       while (p < n && is_blank(line[p])) ++p;
       if (p == n) break;  // the line end separates items; go on with the next line
-      if (line[p] == ',') {  // an empty item
+      if (line[p] == ',') {
         ++p;
-        ++target;
+        if (comma_may_follow)
+          comma_may_follow = false;
+        else
+          ++target;  // an empty item
         continue;
       }
       const std::size_t start = p;
@@ -142,9 +150,7 @@ FreeRead read_free(LineReader& in, std::initializer_list<FreeTarget> targets) {
           *target);
       if (!ok) return FreeRead::kBadValue;
       ++target;
-      // The separator that ends this item: blanks, and at most one comma among them.
-      while (p < n && is_blank(line[p])) ++p;
-      if (p < n && line[p] == ',') ++p;
+      comma_may_follow = true;
     }
   }
   return FreeRead::kOk;

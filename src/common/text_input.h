@@ -31,17 +31,19 @@ std::string columns(std::string_view line, int first, int count);
 using FreeTarget = std::variant<int*, double*>;
 
 enum class FreeRead {
-  kOk,           ///< Every target has been given its value (or left as it was by an empty item).
-  kEndOfText,    ///< The text ended before the group was complete.
-  kBadValue,     ///< An item is not a value of its target's kind.
+  kOk,         ///< Every target has been given its value (or left as it was by an empty item).
+  kEndOfText,  ///< The text ended before the group was complete.
+  kBadValue,   ///< An item is not a value of its target's kind.
 };
 
 /// Free-format read of one group of values, from the next line on: items are separated by
-/// blanks, commas or line ends; blank lines are passed over; an empty item (a comma with
-/// nothing before it) leaves its target unchanged; the rest of the line that completes the
-/// group is ignored. Reals may have a point, an E or D exponent, or neither; an overflowing
-/// or non-finite real and an integer beyond 32 bits are bad values. Targets before a bad
-/// item or the end of the text may already hold their new values.
+/// blanks, commas or line ends, where blanks and line ends around one comma make one
+/// separator (so a comma that opens a continuation line separates, like a comma after a
+/// blank); blank lines are passed over; an empty item (a comma that opens the group, or a
+/// comma right after another separator's comma) leaves its target unchanged; the rest of the
+/// line that completes the group is ignored. Reals may have a point, an E or D exponent, or
+/// neither; an overflowing or non-finite real and an integer beyond 32 bits are bad values. Targets
+/// before a bad item or the end of the text may already hold their new values.
 FreeRead read_free(LineReader& in, std::initializer_list<FreeTarget> targets);
 
 /// Parses one free-format item. False when it is not a value of the target's kind.

@@ -7,6 +7,10 @@
 // normal number, so the operations below are the ones it rounds, in its order: the quotient is
 // identical, bit for bit. Elsewhere the runtime routine itself is called.
 //
+// That is the division of the GNU runtime (libgcc's __divdc3), which this build uses. With
+// another compiler runtime, whose division may round otherwise, the bit-for-bit test of this
+// file fails: that is the guard doing its job, not a fault of the test.
+//
 // The response divides the circular frequency by each layer's complex velocity at every
 // frequency; the divisor's share of that work, its ratio and its denominator, is formed once.
 #pragma once

@@ -4,10 +4,10 @@
 
 namespace layered {
 
-void matrix_t(double omega, const common::LayerModel& layers, int n_layers, std::span<Matrix2> t) {
-  for (int k = 0; k + 1 < n_layers; ++k) {
+void matrix_t(double omega, std::span<const common::Layer> layers, std::span<Matrix2> t) {
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
     const InterfaceTerms terms = interface_terms(layers, k);
-    t[k] = layer_matrix(terms, phase_factors(omega, terms.velocity, layers.thickness[k]));
+    t[k] = layer_matrix(terms, phase_factors(omega, terms.velocity, layers[k].thickness));
   }
 }
 
@@ -23,13 +23,14 @@ void matrix_r(int k, std::span<const Matrix2> q, std::span<Matrix2> r) {
   r[k - 2] = invert(q[k - 2]);
 }
 
-void build_layer_matrices(double omega, const common::LayerModel& layers, int n_layers,
+void build_layer_matrices(double omega, std::span<const common::Layer> layers,
                           std::span<Matrix2> r) {
+  const int n_layers = static_cast<int>(layers.size());  // nlay
   if (n_layers < 2) return;
   const std::size_t count = static_cast<std::size_t>(n_layers - 1);
   std::vector<Matrix2> t(count);
   std::vector<Matrix2> q(count);
-  matrix_t(omega, layers, n_layers, t);
+  matrix_t(omega, layers, t);
   for (int k = 2; k <= n_layers; ++k) {
     matrix_q(k, t, q);
     matrix_r(k, q, r);

@@ -43,10 +43,12 @@ struct InterfaceTerms {
 
 /// The frequency-independent terms of the interface below layer `k` (0-based, so layer k + 1 of
 /// the ground); alpha is the complex impedance ratio of that layer to the one below it.
-inline InterfaceTerms interface_terms(const common::LayerModel& layers, int k) {
-  const Complex upper = complex_velocity(layers.velocity[k], layers.damping_ratio[k]);
-  const Complex lower = complex_velocity(layers.velocity[k + 1], layers.damping_ratio[k + 1]);
-  const Complex alpha = (layers.density[k] * upper) / (layers.density[k + 1] * lower);
+inline InterfaceTerms interface_terms(std::span<const common::Layer> layers, std::size_t k) {
+  const common::Layer& above = layers[k];
+  const common::Layer& below = layers[k + 1];
+  const Complex upper = complex_velocity(above.velocity, above.damping_ratio);
+  const Complex lower = complex_velocity(below.velocity, below.damping_ratio);
+  const Complex alpha = (above.density * upper) / (below.density * lower);
   const Complex half = Complex(1.0, 0.0) / Complex(2.0, 0.0);
   return {upper, (Complex(1.0, 0.0) + alpha) * half, (Complex(1.0, 0.0) - alpha) * half};
 }
@@ -93,10 +95,9 @@ inline Matrix2 invert(const Matrix2& q) {
 }
 
 /// Fills t[k] = T(k + 1), the matrix carrying (A, B) at the top of layer k + 1 to the top of
-/// layer k + 2, for the circular frequency `omega` [rad/s]; t holds `n_layers` − 1 matrices.
-/// The half-space thickness is never read. (MATRIX_T)
-void matrix_t(double omega, const common::LayerModel& layers, int n_layers,  // nlay
-              std::span<Matrix2> t);
+/// layer k + 2, for the circular frequency `omega` [rad/s]; t holds layers.size() − 1 matrices
+/// (`nlay` − 1). The half-space thickness is never read. (MATRIX_T)
+void matrix_t(double omega, std::span<const common::Layer> layers, std::span<Matrix2> t);
 
 /// Fills q[0..k − 2] with the running products Q(m) = T(m)·…·T(1), started from the identity;
 /// q[k − 1..] are left as they are. 2 ≤ k ≤ `nlay`. (MATRIX_Q)
@@ -105,9 +106,10 @@ void matrix_q(int k, std::span<const Matrix2> t, std::span<Matrix2> q);
 /// Fills r[k − 2] = q[k − 2]⁻¹, leaving every other r untouched. (MATRIX_R)
 void matrix_r(int k, std::span<const Matrix2> q, std::span<Matrix2> r);
 
-/// Fills r[m − 1] = (T(m)·…·T(1))⁻¹ for m = 1..`n_layers` − 1, rebuilding every product from the
-/// identity for each m, so (A(1), B(1)) = r[m − 1]·(A(m + 1), B(m + 1)). (SET_MATRIX)
-void build_layer_matrices(double omega, const common::LayerModel& layers, int n_layers,
+/// Fills r[m − 1] = (T(m)·…·T(1))⁻¹ for m = 1..`nlay` − 1 (`nlay` = layers.size()), rebuilding
+/// every product from the identity for each m, so (A(1), B(1)) = r[m − 1]·(A(m + 1), B(m + 1)).
+/// (SET_MATRIX)
+void build_layer_matrices(double omega, std::span<const common::Layer> layers,
                           std::span<Matrix2> r);
 
 }  // namespace layered

@@ -39,10 +39,11 @@ bool resolved(double ratio) { return ratio >= 1e-150 && ratio <= DBL_MAX; }
 
 bool is_finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
-// |z|, quickly where the squares neither overflow nor underflow.
+// |z|, quickly where the squares neither overflow nor underflow: below 1e-150 the squares reach
+// the subnormal range and lose digits, so the library's scaled modulus takes over there.
 double modulus(Complex z) {
   const double r = std::sqrt(z.real() * z.real() + z.imag() * z.imag());
-  return r > 0 && r <= 1e150 ? r : std::abs(z);
+  return r >= 1e-150 && r <= 1e150 ? r : std::abs(z);
 }
 
 // amplification(invert(q)) with the divisions inline.
@@ -59,18 +60,17 @@ Amplification inline_amplification(const Matrix2& q) {
 
 }  // namespace
 
-GroundResponse::GroundResponse(const common::LayerModel& layers, int n_layers) {
-  for (int k = 0; k + 1 < n_layers; ++k) {
+GroundResponse::GroundResponse(std::span<const common::Layer> layers) {
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
     interfaces_.push_back(interface_terms(layers, k));
     wave_divisors_.emplace_back(interfaces_.back().velocity);
-    thickness_.push_back(layers.thickness[k]);
+    thickness_.push_back(layers[k].thickness);
   }
-  if (n_layers >= 2) {
+  if (layers.size() >= 2) {
     // det Q is the product of the impedance ratios, which telescopes.
-    const int last = n_layers - 1;
-    det_modulus_ = std::abs(layers.density[0] * interfaces_[0].velocity) /
-                   std::abs(layers.density[last] *
-                            complex_velocity(layers.velocity[last], layers.damping_ratio[last]));
+    const common::Layer& last = layers.back();
+    det_modulus_ = std::abs(layers.front().density * interfaces_[0].velocity) /
+                   std::abs(last.density * complex_velocity(last.velocity, last.damping_ratio));
   }
   work_.resize(interfaces_.size());
 }
@@ -170,17 +170,16 @@ Amplification GroundResponse::without_overflow(double omega) const {
 }
 
 void solve_response(std::ostream& response_file, std::span<const double> amp,
-                    const common::LayerModel& layers, int n_layers, int n_points,
-                    double time_step) {
-  write_layer_table(response_file, layers, n_layers);
-  if (n_layers < 2) return;  // refused with the input; no matrix to take a row from
+                    std::span<const common::Layer> layers, int n_points, double time_step) {
+  write_layer_table(response_file, layers);
+  if (layers.size() < 2) return;  // refused with the input; no matrix to take a row from
 
-  GroundResponse ground(layers, n_layers);
+  GroundResponse ground(layers);
   constexpr std::size_t kChunk = 1 << 16;
   std::string text;
   text.reserve(kChunk + 256);
   for (std::size_t i = 1; i <= amp.size(); ++i) {
-    const double freq = static_cast<double>(i) / (static_cast<double>(n_points) * time_step);
+    const double freq = common::row_frequency(static_cast<int>(i), n_points, time_step);
     const double omega = (kPi * 2.0) * freq;  // omg
     append_response_row(text, omega, ground.at(omega), amp[i - 1]);
     if (text.size() >= kChunk) {

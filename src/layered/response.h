@@ -20,7 +20,7 @@ namespace layered {
 /// 1e6 to 1e7, 3 of 2180 rows did, from 1e8 to 1e9 one in five, and beyond most of them.
 inline constexpr double kCancellationLimit = 1e6;
 
-/// The ground of `n_layers` (≥ 2) layers, ready to give its amplification at any circular
+/// The ground of `layers` (at least 2), ready to give its amplification at any circular
 /// frequency. What does not depend on the frequency (complex velocities, impedance ratios,
 /// |det Q|) is worked out once; each frequency then takes one pass down the layers.
 ///
@@ -33,7 +33,7 @@ inline constexpr double kCancellationLimit = 1e6;
 /// Q itself overflow, those amplitudes are carried down with each layer's growth kept apart.
 class GroundResponse {
  public:
-  GroundResponse(const common::LayerModel& layers, int n_layers);
+  explicit GroundResponse(std::span<const common::Layer> layers);
   Amplification at(double omega);
 
  private:
@@ -50,12 +50,11 @@ class GroundResponse {
 };
 
 /// Writes the layer table, the response heading and one row per element of `amp` (M =
-/// n_points/2 + 1 values) to `response_file`. layers' vectors hold layer j at index j-1 and have
-/// at least n_layers elements. Row i (from 1) belongs to the frequency i/(n_points·time_step).
-/// (VEM_SOLVE)
+/// n_points/2 + 1 values) to `response_file`, for the ground `layers` (`nlay` of them, layer 1
+/// first). Row i (from 1) belongs to the frequency i/(n_points·time_step). (VEM_SOLVE)
 void solve_response(std::ostream& response_file, std::span<const double> amp,
-                    const common::LayerModel& layers, int n_layers,  // nlay
-                    int n_points,                                    // ndat
-                    double time_step);                               // tint
+                    std::span<const common::Layer> layers,
+                    int n_points,       // ndat
+                    double time_step);  // tint
 
 }  // namespace layered

@@ -21,8 +21,8 @@ double peak_of(std::span<const double> values) {
 }  // namespace
 
 GroundMotions ground_motions(std::span<const double> input, double time_step,
-                             const common::LayerModel& layers, int n_layers,
-                             std::span<const double> shear_modulus, std::optional<double> acc_unit) {
+                             std::span<const common::Layer> layers,
+                             std::optional<double> acc_unit) {
   const std::size_t n = input.size();
   const std::size_t padded = kPaddingFactor * n;
   RealTransform transform(padded);
@@ -30,8 +30,8 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   std::vector<Complex> input_spectrum(bins);
   transform.forward(input, input_spectrum);
 
-  const GroundTransfer ground(layers, n_layers);
-  const auto layer_count = static_cast<std::size_t>(n_layers);
+  const GroundTransfer ground(layers);
+  const std::size_t layer_count = layers.size();
   // One spectrum per layer top and per mid-layer strain, filled one frequency at a time.
   std::vector<std::vector<Complex>> top(layer_count, std::vector<Complex>(bins));
   std::vector<std::vector<Complex>> strain(layer_count - 1, std::vector<Complex>(bins));
@@ -60,8 +60,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
       transform.inverse(strain[m], history);
       result.peak_strain_mid.push_back(peak_of(history));
       // τ = G·(1 + 2i·hh)·γ, applied to the spectrum: the stress lags the strain.
-      const Complex modulus =
-          shear_modulus[m] * Complex(1.0, 2.0 * layers.damping_ratio[m]);
+      const Complex modulus = layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
       for (Complex& z : strain[m]) z *= modulus;
       transform.inverse(strain[m], history);
       result.peak_stress_mid.push_back(peak_of(history));

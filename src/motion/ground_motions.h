@@ -28,11 +28,10 @@ struct GroundMotions {
 
 /// The ground's motions for the outcrop acceleration `input` (N values at `time_step`),
 /// computed on kPaddingFactor·N points; every peak is taken over the first N samples.
-/// `shear_modulus` holds `gmod` of each layer; `acc_unit` (accunit) is the acceleration one
-/// record unit stands for, in length units of `thickl` per s², needed for strain and stress.
+/// `layers`: layer 1 first, the half-space last (≥ 2). `acc_unit` (accunit) is the acceleration
+/// one record unit stands for, in length units of `thickl` per s², needed for strain and stress.
 GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
-                             const common::LayerModel& layers, int n_layers,   // nlay
-                             std::span<const double> shear_modulus,            // gmod
-                             std::optional<double> acc_unit);                  // accunit
+                             std::span<const common::Layer> layers,
+                             std::optional<double> acc_unit);  // accunit
 
 }  // namespace motion

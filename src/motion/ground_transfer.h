@@ -17,11 +17,11 @@ namespace motion {
 
 using Complex = std::complex<double>;
 
-/// The ground of `n_layers` (≥ 2) layers, ready to give its transfer functions at any circular
-/// frequency.
+/// The ground of `layers` (≥ 2, the last the half-space), ready to give its transfer functions
+/// at any circular frequency.
 class GroundTransfer {
  public:
-  GroundTransfer(const common::LayerModel& layers, int n_layers);
+  explicit GroundTransfer(std::span<const common::Layer> layers);
 
   int n_layers() const { return static_cast<int>(interfaces_.size()) + 1; }
 
@@ -35,6 +35,7 @@ class GroundTransfer {
  private:
   std::vector<layered::InterfaceTerms> interfaces_;
   std::vector<double> thickness_;
+  std::vector<Complex> slowness_;  // 1/vc
 };
 
 }  // namespace motion

@@ -17,10 +17,10 @@ std::optional<double> read_acc_unit(std::istream& input) {
   if (!found) return std::nullopt;
   double acc_unit = 0;  // accunit
   if (!in.next_line(line) || common::read_free(in, {&acc_unit}) != common::FreeRead::kOk)
-    throw common::Stop(common::kStopBadInput,
-                       " / Cannot read the values of /motin/ in IDT-file /");
+    throw common::Stop(common::kStopBadInput, " / Cannot read the values of /motin/ in IDT-file /");
   if (!(acc_unit > 0) || !std::isfinite(acc_unit))
-    throw common::Stop(common::kStopBadInput, " / accunit of /motin/ is not positive in IDT-file /");
+    throw common::Stop(common::kStopBadInput,
+                       " / accunit of /motin/ is not positive in IDT-file /");
   return acc_unit;
 }
 

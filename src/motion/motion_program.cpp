@@ -26,7 +26,7 @@
 #include "motion/ground_motions.h"
 #include "motion/motion_input.h"
 #include "motion/response_spectrum.h"
-#include "run/input_data.h"
+#include "run/load_run.h"
 #include "spectral/record_filter.h"
 
 namespace motion {
@@ -49,13 +49,6 @@ struct Refusal : std::runtime_error {
 
 [[noreturn]] void refuse(const std::string& text) { throw Refusal(kExitBadRun, text); }
 
-/// Takes whatever is written and keeps nothing: the input reader's echo is the run's business.
-class DiscardBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
 struct Options {
   fs::path run_dir = ".";
   std::optional<double> acc_unit;
@@ -66,8 +59,7 @@ struct Options {
 /// What the program takes from the run folder, read as vem-yx reads it.
 struct RunData {
   common::Settings settings;
-  common::LayerModel layers;
-  std::vector<double> shear_modulus;  // gmod
+  std::vector<common::Layer> layers;  // layer 1 first, the half-space last
   std::vector<double> record;         // N values, zero-filled
   std::string frag;                   // frag, 5 columns
   std::optional<double> acc_unit;     // accunit of /motin/
@@ -77,55 +69,34 @@ std::string where(const fs::path& dir) {
   return dir == "." ? std::string("this folder") : dir.string();
 }
 
-/// The frag name as the input gives it (columns 16..20 of the line after the file name's
-/// header), from an input the reader has accepted.
-std::string frag_of(std::istream& input) {
-  common::LineReader in(input);
-  in.rewind();
-  std::string line;
-  while (in.next_line(line))
-    if (common::columns(line, 1, 7) == "/file_f") break;
-  int ifrag = 0;
-  in.next_line(line);
-  common::read_free(in, {&ifrag});
-  for (int skipped = 0; skipped < 3; ++skipped) in.next_line(line);
-  in.next_line(line);
-  return common::columns(line, 16, 5);
-}
-
 /// Reads vem-yx.idt and its record through the program's own reader: the same checks and
 /// messages. A stop for missing record data ends with kExitNoData, any other with kExitBadRun.
 RunData read_run(const fs::path& dir) {
-  RunData data;
   const fs::path input_path = dir / common::kInputFileName;
   std::ifstream input(input_path, std::ios::binary);
   if (!input)
     refuse(std::string("there is no readable ") + common::kInputFileName + " in " + where(dir) +
            ": run vem-yx-motion in a run folder, or name the folder");
-  DiscardBuffer discard_buffer;
-  std::ostream discard(&discard_buffer);
-  std::ostringstream record_messages;
+  RunData data;
   try {
-    run::read_input_data(input, discard, record_messages, dir, data.settings, data.layers,
-                         data.record);
+    run::LoadedRun loaded = run::load_run(dir);
     data.acc_unit = read_acc_unit(input);
+    data.settings = loaded.input.settings;
+    data.layers = std::move(loaded.input.layers);
+    data.record = std::move(loaded.record);
+    data.frag = loaded.input.frag;
   } catch (const common::Stop& stop) {
     const int status = stop.code == common::kStopNoData ? kExitNoData : kExitBadRun;
+    const std::string text = common::stop_text(stop.code);
     throw Refusal(status, std::string(common::kInputFileName) +
-                              " or its record cannot be used (vem-yx stops there with " +
-                              common::stop_text(stop.code) + "):\n" + stop.what());
+                              " or its record cannot be used (vem-yx stops there" +
+                              (text.empty() ? std::string() : " with " + text) + "):\n" +
+                              stop.what());
   }
   if (data.settings.ifrag <= 0)
-    throw Refusal(kExitNoData, std::string(common::kInputFileName) +
-                                   " names no record (ifrag = " +
+    throw Refusal(kExitNoData, std::string(common::kInputFileName) + " names no record (ifrag = " +
                                    std::to_string(data.settings.ifrag) +
                                    "): there is no motion to follow through the ground");
-  data.frag = frag_of(input);
-  for (int k = 0; k < data.settings.n_layers; ++k) {
-    const auto j = static_cast<std::size_t>(k);
-    data.shear_modulus.push_back(data.layers.density[j] * data.layers.velocity[j] *
-                                 data.layers.velocity[j]);
-  }
   return data;
 }
 
@@ -178,8 +149,8 @@ std::vector<double> read_periods(const std::string& path) {
 void write_file(const fs::path& folder, const std::string& name, const std::string& text) {
   const fs::path target = folder / name;
   const fs::path temporary = folder / ("." + name + ".new");
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                        0644);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) refuse("cannot write " + target.string() + ": " + std::strerror(errno));
   std::size_t written = 0;
   bool failed = false;
@@ -280,9 +251,10 @@ Options parse_options(const std::vector<std::string>& args, std::ostream& out, b
     for (std::string item; std::getline(list, item, ',');) {
       double value = 0;
       if (!common::parse_real(item, value) || !(value > 0) || !(value < 1))
-        throw Refusal(kExitUsage, "--damping takes fractions of critical damping between 0 and "
-                                  "1, comma-separated (0.05,0.02), not \"" +
-                                      damping_list + "\"");
+        throw Refusal(kExitUsage,
+                      "--damping takes fractions of critical damping between 0 and "
+                      "1, comma-separated (0.05,0.02), not \"" +
+                          damping_list + "\"");
       options.damping.push_back(value);
     }
   }
@@ -303,12 +275,11 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
                              : log_spaced_periods(kFirstPeriod, kLastPeriod, kDefaultPeriodCount);
     const std::optional<double> acc_unit = options.acc_unit ? options.acc_unit : run.acc_unit;
     const double tint = run.settings.time_step;
-    const int n_layers = run.settings.n_layers;
+    const int n_layers = static_cast<int>(run.layers.size());
 
     const std::vector<double> input = input_motion(run.settings, run.record);
     const std::size_t n = input.size();
-    const GroundMotions ground =
-        ground_motions(input, tint, run.layers, n_layers, run.shear_modulus, acc_unit);
+    const GroundMotions ground = ground_motions(input, tint, run.layers, acc_unit);
 
     std::vector<SpectrumRow> rows;
     {
@@ -321,16 +292,17 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
 
     const fs::path folder = make_folder(options.run_dir);
-    const std::string folder_name = (options.run_dir == "." ? fs::path(kMotionFolderName) : folder).string();
+    const std::string folder_name =
+        (options.run_dir == "." ? fs::path(kMotionFolderName) : folder).string();
     const auto written = [&](const std::string& name, const std::string& what) {
       out << kProgram << ": " << (fs::path(folder_name) / name).string() << ": " << what << '\n';
     };
 
     const std::string motion_note = std::to_string(n) + " values at " + number(tint) + " s";
-    write_file(folder, "input.acc",
-               record_text("Input motion of vem-yx-motion: the record after the filter, " +
-                               motion_note,
-                           run.frag, "input (outcrop) acceleration", input));
+    write_file(
+        folder, "input.acc",
+        record_text("Input motion of vem-yx-motion: the record after the filter, " + motion_note,
+                    run.frag, "input (outcrop) acceleration", input));
     written("input.acc", "the input motion, " + motion_note + ", in the record layout");
     write_file(folder, "surface.acc",
                record_text("Surface motion of vem-yx-motion for the input as outcrop motion, " +
@@ -353,15 +325,15 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       const auto j = static_cast<std::size_t>(k);
       profile += std::to_string(k + 1) + ',' + number(depth) + ',';
       const bool soil = k + 1 < n_layers;
-      if (soil) profile += number(depth + 0.5 * run.layers.thickness[j]);
+      if (soil) profile += number(depth + 0.5 * run.layers[j].thickness);
       profile += ',' + number(ground.peak_acceleration_top[j]) + ',';
       if (soil && acc_unit)
-        profile += number(100.0 * ground.peak_strain_mid[j]) + ',' +
-                   number(ground.peak_stress_mid[j]);
+        profile +=
+            number(100.0 * ground.peak_strain_mid[j]) + ',' + number(ground.peak_stress_mid[j]);
       else
         profile += ',';
       profile += '\n';
-      if (soil) depth += run.layers.thickness[j];
+      if (soil) depth += run.layers[j].thickness;
     }
     write_file(folder, "profile.csv", profile);
     written("profile.csv", "peaks at the top and middle of " + std::to_string(n_layers) +

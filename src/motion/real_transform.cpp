@@ -21,8 +21,8 @@ std::mutex& planner_lock() {
 RealTransform::RealTransform(std::size_t n) : n_(n) {
   const std::lock_guard<std::mutex> guard(planner_lock());
   real_ = static_cast<double*>(fftw_malloc(sizeof(double) * n));
-  complex_ = static_cast<std::complex<double>*>(
-      fftw_malloc(sizeof(std::complex<double>) * (n / 2 + 1)));
+  complex_ =
+      static_cast<std::complex<double>*>(fftw_malloc(sizeof(std::complex<double>) * (n / 2 + 1)));
   if (real_ == nullptr || complex_ == nullptr) {
     fftw_free(real_);
     fftw_free(complex_);

@@ -10,21 +10,72 @@ namespace {
 using Complex = std::complex<double>;
 constexpr double kTwoPi = 2.0 * 3.141592653589793;
 
-// Grid points to the shortest period of note of the response: with the parabola through three
-// points a cosine's peak is then found within 1.1e-4.
-constexpr double kPointsPerPeriod = 24;
-// The spectrum's tail beyond the frequency of note holds at most this share of Σ|U|.
-constexpr double kTailShare = 1e-4;
+// The peak is accepted when its two estimates differ by less than this share; the promise is
+// 1e-3.
+constexpr double kTolerance = 1e-4;
 constexpr std::size_t kMaxRefinement = 256;
+constexpr double kTailShare = 1e-3;
+constexpr double kMinPointsPerPeriod = 6;
 
-// Vertex of the parabola through (−1, y0), (0, y1), (1, y2); y1 when they lie on a line.
+// Peak of the parabola through (−1, y0), (0, y1), (1, y2); y1 when they lie on a line.
 double parabola_peak(double y0, double y1, double y2) {
   const double curvature = y0 - 2.0 * y1 + y2;
-  if (curvature == 0) return y1;
+  if (!(curvature < 0)) return y1;
   const double slope = y2 - y0;
-  const double offset = -slope / (2.0 * curvature);
-  if (std::abs(offset) > 1.0) return y1;
   return y1 - slope * slope / (8.0 * curvature);
+}
+
+// Peak near 0 of the quartic through (−2, y[0]) .. (2, y[4]), by Newton's method from the
+// parabola's vertex, kept within one step of the centre.
+double quartic_peak(const double* y) {
+  const double c1 = (y[0] - 8.0 * y[1] + 8.0 * y[3] - y[4]) / 12.0;
+  const double c2 = (-y[0] + 16.0 * y[1] - 30.0 * y[2] + 16.0 * y[3] - y[4]) / 24.0;
+  const double c3 = (-y[0] + 2.0 * y[1] - 2.0 * y[3] + y[4]) / 12.0;
+  const double c4 = (y[0] - 4.0 * y[1] + 6.0 * y[2] - 4.0 * y[3] + y[4]) / 24.0;
+  if (!(c2 < 0)) return y[2];
+  double x = std::clamp(-c1 / (2.0 * c2), -1.0, 1.0);
+  for (int i = 0; i < 6; ++i) {
+    const double d1 = c1 + x * (2.0 * c2 + x * (3.0 * c3 + x * 4.0 * c4));
+    const double d2 = 2.0 * c2 + x * (6.0 * c3 + x * 12.0 * c4);
+    if (!(d2 < 0)) break;
+    x = std::clamp(x - d1 / d2, -1.0, 1.0);
+  }
+  return std::max(y[2], y[2] + x * (c1 + x * (c2 + x * (c3 + x * c4))));
+}
+
+struct PeakEstimate {
+  double value = 0;
+  double uncertainty = 0;
+};
+
+// The largest |u| between the grid points: every local peak of the samples that could hide a
+// higher one between its neighbours (within half the largest sample) is estimated by the
+// quartic through five points; the parabola through three tells how far it can be trusted.
+PeakEstimate grid_peak(std::span<const double> u,
+                       std::vector<std::pair<double, double>>& candidates) {
+  double largest = 0;
+  for (const double v : u) largest = std::max(largest, std::abs(v));
+  PeakEstimate best{largest, 0.0};
+  candidates.clear();  // (estimate, uncertainty)
+  const std::size_t last = u.size() - 1;
+  for (std::size_t k = 1; k < last; ++k) {
+    const double v = std::abs(u[k]);
+    if (v < 0.5 * largest || v < std::abs(u[k - 1]) || v < std::abs(u[k + 1])) continue;
+    const double sign = u[k] < 0 ? -1.0 : 1.0;
+    const double parabola = parabola_peak(sign * u[k - 1], v, sign * u[k + 1]);
+    double estimate = parabola, uncertainty = parabola - v;
+    if (k >= 2 && k + 2 <= last) {
+      const double y[5] = {sign * u[k - 2], sign * u[k - 1], v, sign * u[k + 1], sign * u[k + 2]};
+      estimate = quartic_peak(y);
+      uncertainty = std::abs(estimate - parabola);
+    }
+    candidates.emplace_back(estimate, uncertainty);
+    best.value = std::max(best.value, estimate);
+  }
+  for (const auto& [estimate, uncertainty] : candidates)
+    if (estimate + uncertainty >= best.value)
+      best.uncertainty = std::max(best.uncertainty, estimate + uncertainty - best.value);
+  return best;
 }
 
 }  // namespace
@@ -36,7 +87,14 @@ ResponseSpectrum::ResponseSpectrum(std::span<const double> motion, double time_s
   spectrum_.resize(base.bins());
   base.forward(motion, spectrum_);
   response_.resize(base.bins());
-  magnitude_tail_.resize(base.bins() + 1);
+  magnitude_.resize(base.bins());
+  const double d_omega = kTwoPi / (static_cast<double>(padded_) * time_step_);
+  for (std::size_t j = 0; j < spectrum_.size(); ++j) {
+    spectrum_re_.push_back(spectrum_[j].real());
+    spectrum_im_.push_back(spectrum_[j].imag());
+    omega_.push_back(static_cast<double>(j) * d_omega);
+    weight_.push_back(j == 0 || j == padded_ / 2 ? 1.0 : 2.0);
+  }
 }
 
 RealTransform& ResponseSpectrum::transform(std::size_t n) {
@@ -50,26 +108,25 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   const double zeta = damping;
   const double omega_d = omega_n * std::sqrt(1.0 - zeta * zeta);
   const std::size_t bins = spectrum_.size();
-  const std::size_t nyquist = padded_ / 2;
   const double p = static_cast<double>(padded_);
   const double d_omega = kTwoPi / (p * time_step_);
 
   // The periodic response U = −X/(omega_n² − omega² + 2i·zeta·omega_n·omega), with the value and
   // slope it starts from at t = 0 and a bound Σ|U| of its size.
   double start = 0, slope = 0, bound = 0;
+  const double stiffness = omega_n * omega_n, viscosity = 2.0 * zeta * omega_n;
   for (std::size_t j = 0; j < bins; ++j) {
-    const double omega = static_cast<double>(j) * d_omega;
-    const double re = omega_n * omega_n - omega * omega, im = 2.0 * zeta * omega_n * omega;
-    const double denominator = re * re + im * im;
-    const Complex x = spectrum_[j];
-    const Complex u((-(x.real() * re + x.imag() * im)) / denominator,
-                    (-(x.imag() * re - x.real() * im)) / denominator);
-    response_[j] = u;
-    const double weight = (j == 0 || j == nyquist) ? 1.0 : 2.0;
-    start += weight * u.real();
-    slope -= weight * omega * u.imag();
-    magnitude_tail_[j] = weight * (std::abs(u.real()) + std::abs(u.imag()));
-    bound += magnitude_tail_[j];
+    const double omega = omega_[j];
+    const double re = stiffness - omega * omega, im = viscosity * omega;
+    const double scale = -1.0 / (re * re + im * im);
+    const double xr = spectrum_re_[j], xi = spectrum_im_[j];
+    const double ur = (xr * re + xi * im) * scale, ui = (xi * re - xr * im) * scale;
+    response_[j] = Complex(ur, ui);
+    const double weight = weight_[j];
+    start += weight * ur;
+    slope -= weight * omega * ui;
+    magnitude_[j] = weight * (std::abs(ur) + std::abs(ui));
+    bound += magnitude_[j];
   }
   start /= p;
   slope /= p;
@@ -78,64 +135,60 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   const double c1 = -start;
   const double c2 = (-slope + zeta * omega_n * c1) / omega_d;
 
-  // The highest frequency of note: beyond it the spectrum's tail holds less than kTailShare.
+  // The grid starts with kMinPointsPerPeriod points to the shortest period of note (the
+  // spectrum's tail beyond it holds less than kTailShare of Σ|U|; the free vibration counts
+  // where it is not negligible), and is halved until the peak's two estimates agree.
   double tail = 0;
-  const double tail_limit = kTailShare * bound * p;
   std::size_t highest = bins - 1;
-  while (highest > 0 && tail + magnitude_tail_[highest] <= tail_limit) {
-    tail += magnitude_tail_[highest];
-    --highest;
-  }
-  double highest_frequency = static_cast<double>(highest) * d_omega / kTwoPi;
-  if (std::hypot(c1, c2) > kTailShare * 0.1 * bound)
-    highest_frequency = std::max(highest_frequency, omega_d / kTwoPi);
+  while (highest > 0 && tail + magnitude_[highest] <= kTailShare * bound * p)
+    tail += magnitude_[highest--];
+  double highest_omega = static_cast<double>(highest) * d_omega;
+  if (std::hypot(c1, c2) > kTailShare * bound) highest_omega = std::max(highest_omega, omega_d);
   std::size_t refinement = 1;
   while (refinement < kMaxRefinement &&
-         time_step_ / static_cast<double>(refinement) * highest_frequency * kPointsPerPeriod > 1.0)
+         time_step_ / static_cast<double>(refinement) * highest_omega * kMinPointsPerPeriod >
+             kTwoPi)
     refinement *= 2;
-  last_refinement_ = refinement;
+  for (;;) {
+    response_on_grid(refinement, c1, c2, zeta * omega_n, omega_d, bound);
+    const PeakEstimate peak = grid_peak(history_, candidates_);
+    if (peak.uncertainty <= kTolerance * peak.value || refinement >= kMaxRefinement) {
+      last_refinement_ = refinement;
+      return omega_n * omega_n * peak.value;
+    }
+    refinement *= 2;
+  }
+}
 
-  // The periodic response on the grid tint/refinement: the spectrum zero-padded.
+void ResponseSpectrum::response_on_grid(std::size_t refinement, double c1, double c2, double decay,
+                                        double omega_d, double bound) {
+  const std::size_t nyquist = padded_ / 2;
   const std::size_t points = padded_ * refinement;
   RealTransform& fine = transform(points);
   const double gain = static_cast<double>(refinement);
-  for (std::size_t j = 0; j < nyquist; ++j) response_[j] *= gain;
+  scaled_.assign(response_.begin(), response_.end());
+  for (std::size_t j = 0; j < nyquist; ++j) scaled_[j] *= gain;
   // The cosine at the Nyquist frequency of the samples: a bin of its own on a finer grid.
-  if (refinement > 1) response_[nyquist] *= 0.5 * gain;
+  if (refinement > 1) scaled_[nyquist] *= 0.5 * gain;
   // The periodic part on [0, P·tint], its last point the first one again.
   history_.resize(points + 1);
-  fine.inverse(response_, std::span<double>(history_).first(points));
+  fine.inverse(scaled_, std::span<double>(history_).first(points));
   history_[points] = history_[0];
 
   const double step = time_step_ / gain;
   Complex free(c1, -c2);
-  const Complex turn = std::exp(Complex(-zeta * omega_n * step, omega_d * step));
+  const Complex turn = std::exp(Complex(-decay * step, omega_d * step));
   const double negligible = 1e-17 * bound;
-  for (std::size_t k = 0;
-       k <= points && std::abs(free.real()) + std::abs(free.imag()) > negligible; ++k) {
+  for (std::size_t k = 0; k <= points && std::abs(free.real()) + std::abs(free.imag()) > negligible;
+       ++k) {
     history_[k] += free.real();
     free *= turn;
   }
-
-  double largest = 0;
-  for (const double v : history_) largest = std::max(largest, std::abs(v));
-  // Between grid points a peak can rise above its neighbours by about (omega·step)²/8: every
-  // local peak within twice that of the largest sample is refined.
-  const double reach = kTwoPi * highest_frequency * step;
-  const double threshold = largest * (1.0 - std::min(0.5, reach * reach / 4.0));
-  double peak = largest;
-  for (std::size_t k = 1; k < points; ++k) {
-    const double v = std::abs(history_[k]);
-    if (v < threshold || v < std::abs(history_[k - 1]) || v < std::abs(history_[k + 1])) continue;
-    const double sign = history_[k] < 0 ? -1.0 : 1.0;
-    peak = std::max(peak, parabola_peak(sign * history_[k - 1], v, sign * history_[k + 1]));
-  }
-  return omega_n * omega_n * peak;
 }
 
 std::vector<double> pseudo_accelerations(std::span<const double> motion, double time_step,
-                                         std::size_t padded_length,
-                                         std::span<const double> periods, double damping) {
+                                         std::size_t padded_length, std::span<const double> periods,
+                                         double damping) {
   ResponseSpectrum spectrum(motion, time_step, padded_length);
   std::vector<double> psa;
   psa.reserve(periods.size());

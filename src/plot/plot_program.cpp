@@ -3,11 +3,12 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
-#include <streambuf>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "common/format.h"
+#include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -16,22 +17,14 @@
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
 #include "plot/report_page.h"
-#include "plot/run_output_files.h"
 #include "run/input_data.h"
+#include "run/load_run.h"
 
 namespace plot {
 
 namespace {
 
 constexpr const char* kReportName = "report.html";
-
-/// Takes whatever is written and keeps nothing: the input reader's echo and messages are the
-/// run's business, not the plots'.
-class DiscardBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type ch) override { return traits_type::not_eof(ch); }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 /// A problem that ends vem-yx-plot with `status`; `what()` is the console text.
 struct Refusal : std::runtime_error {
@@ -50,8 +43,7 @@ bool same_value(double file_value, double value) {
 }
 
 struct Run {
-  common::Settings settings;
-  common::LayerModel layers;
+  run::RunInput input;
   std::vector<double> record;
   std::vector<SpectrumRow> spectrum;
   ResponseFile response;
@@ -68,21 +60,21 @@ std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) 
 
 Run read_run(const std::filesystem::path& dir) {
   Run run;
-  std::ifstream input = open_run_file(dir, common::kInputFileName);
-  DiscardBuffer discard_buffer;
-  std::ostream discard(&discard_buffer);
+  open_run_file(dir, common::kInputFileName);  // a missing one is reported as such
   try {
-    run::read_input_data(input, discard, discard, dir, run.settings, run.layers, run.record);
+    run::LoadedRun loaded = run::load_run(dir);
+    run.input = std::move(loaded.input);
+    run.record = std::move(loaded.record);
   } catch (const common::Stop& stop) {
     refuse(std::string(common::kInputFileName) + " or its record cannot be read (vem-yx stops " +
            "there with stop code " + std::to_string(stop.code) + "):\n" + stop.what());
   }
   try {
     std::ifstream spectrum = open_run_file(dir, common::kSpectrumFileName);
-    run.spectrum = read_spectrum_file(spectrum);
+    run.spectrum = spectral::read_spectrum_file(spectrum);
     std::ifstream response = open_run_file(dir, common::kResponseFileName);
-    run.response = read_response_file(response);
-  } catch (const BadRunFile& bad) {
+    run.response = layered::read_response_file(response);
+  } catch (const common::BadRunFile& bad) {
     refuse(bad.what());
   }
   return run;
@@ -90,9 +82,9 @@ Run read_run(const std::filesystem::path& dir) {
 
 /// Both run files must come from a run of this input: same N, frequencies and layers.
 void check_belong_together(const Run& run) {
-  const int n = run.settings.n_points;
+  const int n = static_cast<int>(run.record.size());
   const std::size_t m = static_cast<std::size_t>(n / 2 + 1);
-  const double df = 1.0 / (static_cast<double>(n) * run.settings.time_step);
+  const double df = common::row_frequency(1, n, run.input.settings.time_step);
   const std::string expected =
       " rows where vem-yx.idt and its record give N = " + std::to_string(n) + " points and so " +
       std::to_string(m);
@@ -107,17 +99,18 @@ void check_belong_together(const Run& run) {
     refuse("the run files start at another frequency than df = 1/(N·tint) = " +
            readable_number(df, 7) + " Hz" + kRunAgain);
 
-  const auto n_layers = static_cast<std::size_t>(run.settings.n_layers);
+  const std::vector<common::Layer>& layers = run.input.layers;
+  const std::size_t n_layers = layers.size();
   if (run.response.layers.size() != n_layers)
     refuse(std::string(common::kResponseFileName) + " has " +
            std::to_string(run.response.layers.size()) + " layers where vem-yx.idt has " +
            std::to_string(n_layers) + kRunAgain);
   for (std::size_t j = 0; j < n_layers; ++j) {
     const LayerRow& row = run.response.layers[j];
-    if (!same_value(row.thickness, run.layers.thickness[j]) ||
-        !same_value(row.density, run.layers.density[j]) ||
-        !same_value(row.velocity, run.layers.velocity[j]) ||
-        !same_value(row.damping_ratio, run.layers.damping_ratio[j]))
+    if (!same_value(row.thickness, layers[j].thickness) ||
+        !same_value(row.density, layers[j].density) ||
+        !same_value(row.velocity, layers[j].velocity) ||
+        !same_value(row.damping_ratio, layers[j].damping_ratio))
       refuse(std::string(common::kResponseFileName) + " shows layer " + std::to_string(j + 1) +
              " otherwise than vem-yx.idt" + kRunAgain);
   }
@@ -146,13 +139,16 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     const std::optional<Peak> highest = highest_point(frequency, amplification);
     const std::optional<Peak> fundamental = first_peak(frequency, amplification);
 
-    const int ifrag = run.settings.ifrag;
+    // As the run used them: the point count N is the record's.
+    common::Settings settings = run.input.settings;
+    settings.n_points = static_cast<int>(run.record.size());
+    const int ifrag = settings.ifrag;
     const std::vector<PlotFiles> plots = {
-        record_plot(run.record, run.settings.time_step, ifrag),
+        record_plot(run.record, settings.time_step, ifrag),
         fourier_plot(run.spectrum, ifrag),
         amplification_plot(run.response.rows, fundamental),
         input_surface_plot(run.response.rows, ifrag),
-        profile_plot(run.layers, run.settings.n_layers),
+        profile_plot(run.input.layers),
     };
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
@@ -165,7 +161,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
       std::filesystem::remove(folder / (plot.name + ".svg"), error);  // none stale if gnuplot fails
     }
     write_text(folder / kReportName,
-               report_page({run.settings, run.response.layers, highest, fundamental, plots}));
+               report_page({settings, run.response.layers, highest, fundamental, plots}));
 
     for (const PlotFiles& plot : plots) {
       const std::string script = plot.name + ".gp";

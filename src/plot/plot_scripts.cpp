@@ -236,24 +236,24 @@ PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag) {
   return plot;
 }
 
-PlotFiles profile_plot(const common::LayerModel& layers, int n_layers) {
+PlotFiles profile_plot(std::span<const common::Layer> layers) {
   PlotFiles plot;
   plot.name = "profile";
   plot.caption =
       "The profile: shear-wave velocity and damping ratio against depth, the half-space shaded.";
-  const auto n = static_cast<std::size_t>(std::max(n_layers, 1));
-  const auto at = [](const std::vector<double>& table, std::size_t j) {
-    return j < table.size() ? table[j] : 0.0;
+  const std::size_t n = std::max<std::size_t>(layers.size(), 1);
+  const auto at = [&layers](double common::Layer::*value, std::size_t j) {
+    return j < layers.size() ? layers[j].*value : 0.0;
   };
   double top = 0.0;  // of the half-space
-  for (std::size_t j = 0; j + 1 < n; ++j) top += at(layers.thickness, j);
+  for (std::size_t j = 0; j + 1 < n; ++j) top += at(&common::Layer::thickness, j);
   // Enough of the half-space to see it, in proportion to the layers above it.
   const double bottom = top > 0.0 ? top * 1.25 : 1.0;
   double max_velocity = 0.0;
   double max_damping = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
-    max_velocity = std::max(max_velocity, at(layers.velocity, j));
-    max_damping = std::max(max_damping, at(layers.damping_ratio, j));
+    max_velocity = std::max(max_velocity, at(&common::Layer::velocity, j));
+    max_damping = std::max(max_damping, at(&common::Layer::damping_ratio, j));
   }
 
   const auto point = [](double depth, double velocity, double damping) {
@@ -263,17 +263,19 @@ PlotFiles profile_plot(const common::LayerModel& layers, int n_layers) {
   d = "# depth [m], Vs [m/s], hh [-]: the layers as steps (index 0), the half-space (index 1)\n";
   double depth = 0.0;
   for (std::size_t j = 0; j + 1 < n; ++j) {
-    const double v = at(layers.velocity, j);
-    const double h = at(layers.damping_ratio, j);
+    const double v = at(&common::Layer::velocity, j);
+    const double h = at(&common::Layer::damping_ratio, j);
     d += point(depth, v, h);
-    depth += at(layers.thickness, j);
+    depth += at(&common::Layer::thickness, j);
     d += point(depth, v, h);
   }
-  if (n == 1) d += point(0.0, at(layers.velocity, 0), at(layers.damping_ratio, 0));
+  if (n == 1)
+    d += point(0.0, at(&common::Layer::velocity, 0), at(&common::Layer::damping_ratio, 0));
   d += "\n\n";
-  if (n > 1) d += point(top, at(layers.velocity, n - 2), at(layers.damping_ratio, n - 2));
-  d += point(top, at(layers.velocity, n - 1), at(layers.damping_ratio, n - 1));
-  d += point(bottom, at(layers.velocity, n - 1), at(layers.damping_ratio, n - 1));
+  if (n > 1)
+    d += point(top, at(&common::Layer::velocity, n - 2), at(&common::Layer::damping_ratio, n - 2));
+  d += point(top, at(&common::Layer::velocity, n - 1), at(&common::Layer::damping_ratio, n - 1));
+  d += point(bottom, at(&common::Layer::velocity, n - 1), at(&common::Layer::damping_ratio, n - 1));
 
   std::string& s = plot.script;
   plot.height = 600;

@@ -8,10 +8,17 @@
 #include <string>
 
 #include "common/settings.h"
+#include "layered/response_file.h"
 #include "plot/peaks.h"
-#include "plot/run_output_files.h"
+#include "spectral/spectrum_file.h"
 
 namespace plot {
+
+// The rows of the run files, as their readers in the library give them.
+using layered::LayerRow;
+using layered::ResponseFile;
+using layered::ResponseRow;
+using spectral::SpectrumRow;
 
 /// One plot: `name`.dat, `name`.gp and, once gnuplot has run, `name`.svg.
 struct PlotFiles {
@@ -37,8 +44,8 @@ PlotFiles amplification_plot(std::span<const ResponseRow> rows,
 /// "AccB" and "AccS" against frequency, log-log.
 PlotFiles input_surface_plot(std::span<const ResponseRow> rows, int ifrag);
 
-/// Shear-wave velocity and damping ratio against depth as steps, layers 1..`n_layers` with the
+/// Shear-wave velocity and damping ratio against depth as steps, `layers` from layer 1, with the
 /// last one the half-space (`nlay`), drawn to a depth below its top and shaded.
-PlotFiles profile_plot(const common::LayerModel& layers, int n_layers);
+PlotFiles profile_plot(std::span<const common::Layer> layers);
 
 }  // namespace plot

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/format.h"
 #include "plot/number_text.h"
 
 namespace plot {
@@ -56,7 +57,7 @@ std::string frequency_and_period(const Peak& peak) {
 std::string report_page(const ReportContent& content) {
   const common::Settings& s = content.settings;
   const int n = s.n_points;
-  const double df = 1.0 / (static_cast<double>(n) * s.time_step);
+  const double df = common::row_frequency(1, n, s.time_step);
   const int m = n / 2 + 1;
 
   std::string page;

@@ -9,7 +9,6 @@
 #include "common/settings.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
-#include "plot/run_output_files.h"
 
 namespace plot {
 

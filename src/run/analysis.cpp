@@ -7,7 +7,7 @@
 
 namespace run {
 
-void run_analysis(const common::Settings& settings, const common::LayerModel& layers,
+void run_analysis(const common::Settings& settings, std::span<const common::Layer> layers,
                   std::vector<double>& record, std::ostream& spectrum_file,
                   std::ostream& response_file) {
   const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
@@ -21,7 +21,7 @@ void run_analysis(const common::Settings& settings, const common::LayerModel& la
   // Without a record the ground alone is of interest: its transfer function.
   if (settings.ifrag <= 0) std::fill(amp.begin(), amp.end(), 1.0);
 
-  layered::solve_response(response_file, amp, layers, settings.n_layers, settings.n_points,
+  layered::solve_response(response_file, amp, layers, static_cast<int>(record.size()),
                           settings.time_step);
 }
 

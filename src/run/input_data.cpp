@@ -1,5 +1,6 @@
 #include "run/input_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -9,7 +10,6 @@
 #include "common/fields.h"
 #include "common/stop.h"
 #include "common/text_input.h"
-#include "run/record_file.h"
 
 namespace run {
 
@@ -86,10 +86,15 @@ std::string trim_trailing_blanks(std::string text) {
 
 bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-/// Reads the layer lines of /layinf/ into `layers`; `shear_modulus` keeps each layer's
-/// last `gmod`, which only the velocity and the checks need.
-void read_layer_lines(common::LineReader& in, int n_layers, common::LayerModel& layers,
-                      std::array<double, common::kLayerCapacity>& shear_modulus) {
+/// The layer tables while the layer lines are read: a line may name any layer up to the
+/// capacity, in any order, and an empty item keeps what the table held.
+struct LayerSlots {
+  std::array<common::Layer, common::kLayerCapacity> slot{};
+};
+
+/// Reads the layer lines of /layinf/ into `slots`. Each layer keeps the last `gmod` given on
+/// a line naming it.
+void read_layer_lines(common::LineReader& in, int n_layers, LayerSlots& slots) {
   // An empty item leaves its value as it was: the layer number and gmod those of the line
   // before, a table entry its earlier value. NaN marks "not given", as input is never NaN.
   constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
@@ -104,30 +109,29 @@ void read_layer_lines(common::LineReader& in, int n_layers, common::LayerModel& 
     if (k < 1 || k > common::kLayerCapacity)
       refuse("Layer number " + std::to_string(k) + " of " + kLayinf.name + " is outside 1.." +
              std::to_string(common::kLayerCapacity));
-    const auto j = static_cast<std::size_t>(k - 1);
-    if (!std::isnan(thickness)) layers.thickness[j] = thickness;
-    if (!std::isnan(density)) layers.density[j] = density;
-    if (!std::isnan(damping)) layers.damping_ratio[j] = damping;
-    shear_modulus[j] = gmod;
-    layers.velocity[j] = std::sqrt(gmod / layers.density[j]);
+    common::Layer& layer = slots.slot[static_cast<std::size_t>(k - 1)];
+    if (!std::isnan(thickness)) layer.thickness = thickness;
+    if (!std::isnan(density)) layer.density = density;
+    if (!std::isnan(damping)) layer.damping_ratio = damping;
+    layer.modulus = gmod;
+    layer.velocity = std::sqrt(gmod / layer.density);
   }
 }
 
 /// The checks that need the whole input: the layers the analysis uses, the time step and the
 /// length the record array and the transforms can take.
-void check_for_analysis(const common::Settings& settings, const common::LayerModel& layers,
-                        const std::array<double, common::kLayerCapacity>& shear_modulus) {
+void check_for_analysis(const common::Settings& settings, int n_layers,
+                        const std::vector<common::Layer>& layers) {
   const std::string layinf = kLayinf.name;
-  if (settings.n_layers < 2)
-    refuse("nlay = " + std::to_string(settings.n_layers) + " of " + layinf + " is below 2");
-  for (int k = 1; k <= settings.n_layers; ++k) {
-    const auto j = static_cast<std::size_t>(k - 1);
+  if (n_layers < 2) refuse("nlay = " + std::to_string(n_layers) + " of " + layinf + " is below 2");
+  for (int k = 1; k <= n_layers; ++k) {
+    const common::Layer& layer = layers[static_cast<std::size_t>(k - 1)];
     const std::string where = " of layer " + std::to_string(k) + " of " + layinf;
-    if (!(layers.density[j] > 0.0)) refuse("rho" + where + " is not positive");
-    if (!(shear_modulus[j] > 0.0)) refuse("gmod" + where + " is not positive");
+    if (!(layer.density > 0.0)) refuse("rho" + where + " is not positive");
+    if (!(layer.modulus > 0.0)) refuse("gmod" + where + " is not positive");
     // gmod / rho can underflow to zero or overflow however sound each value is.
-    const double velocity = layers.velocity[j];
-    if (!(velocity > 0.0) || !std::isfinite(velocity)) refuse("vel" + where + " is out of range");
+    if (!(layer.velocity > 0.0) || !std::isfinite(layer.velocity))
+      refuse("vel" + where + " is out of range");
   }
   if (!(settings.time_step > 0.0))
     refuse(std::string("tint of ") + kTcinf.name + " is not positive");
@@ -142,14 +146,10 @@ void check_for_analysis(const common::Settings& settings, const common::LayerMod
 
 }  // namespace
 
-void read_input_data(std::istream& input, std::ostream& echo, std::ostream& spectrum_file,
-                     const std::filesystem::path& dir, common::Settings& settings,
-                     common::LayerModel& layers, std::vector<double>& record) {
+RunInput read_input_data(std::istream& input, std::ostream& echo) {
   common::LineReader in(input);
-  layers.thickness.assign(common::kLayerCapacity, 0.0);
-  layers.density.assign(common::kLayerCapacity, 0.0);
-  layers.velocity.assign(common::kLayerCapacity, 0.0);
-  layers.damping_ratio.assign(common::kLayerCapacity, 0.0);
+  RunInput result;
+  common::Settings& settings = result.settings;
 
   find_section(in, kConst);
   skip_header(in, kConst);
@@ -212,35 +212,35 @@ void read_input_data(std::istream& input, std::ostream& echo, std::ostream& spec
     write_line(echo, std::string(15, ' ') + a_field(frag, 5));
   }
 
-  std::array<double, common::kLayerCapacity> shear_modulus{};
+  int n_layers = common::kLayerCapacity;  // nlay
   find_section(in, kLayinf);
   skip_header(in, kLayinf);
-  read_values(in, kLayinf, {&settings.n_layers});
-  if (settings.n_layers > common::kLayerCapacity)
-    refuse("nlay = " + std::to_string(settings.n_layers) + " of " + kLayinf.name + " is above " +
+  read_values(in, kLayinf, {&n_layers});
+  if (n_layers > common::kLayerCapacity)
+    refuse("nlay = " + std::to_string(n_layers) + " of " + kLayinf.name + " is above " +
            std::to_string(common::kLayerCapacity));
   skip_header(in, kLayinf);
-  read_layer_lines(in, settings.n_layers, layers, shear_modulus);
+  LayerSlots slots;
+  read_layer_lines(in, n_layers, slots);
+  const auto used = static_cast<std::size_t>(std::max(n_layers, 0));
+  result.layers.assign(slots.slot.begin(), slots.slot.begin() + static_cast<std::ptrdiff_t>(used));
   write_line(echo, kLayinf.name);
   write_line(echo, "   No.   thickl         rho            vel        hh");
-  for (int k = 1; k <= settings.n_layers; ++k) {
-    const auto j = static_cast<std::size_t>(k - 1);
-    std::string line = i_field(k, 5);
-    for (const double value :
-         {layers.thickness[j], layers.density[j], layers.velocity[j], layers.damping_ratio[j]})
+  for (std::size_t j = 0; j < used; ++j) {
+    const common::Layer& layer = result.layers[j];
+    std::string line = i_field(static_cast<int>(j + 1), 5);
+    for (const double value : {layer.thickness, layer.density, layer.velocity, layer.damping_ratio})
       append_e_field(line, value, 15, 7);
     write_line(echo, line);
   }
   in.rewind();
 
-  check_for_analysis(settings, layers, shear_modulus);
+  check_for_analysis(settings, n_layers, result.layers);
   if (settings.ifrag > 0) {
-    record =
-        read_record_file(dir, trim_trailing_blanks(dfile), frag, settings.n_points, spectrum_file);
-    settings.n_points = static_cast<int>(record.size());  // ndat: the padded record length
-  } else {
-    record.assign(static_cast<std::size_t>(settings.n_points), 0.0);
+    result.record_file = trim_trailing_blanks(dfile);
+    result.frag = frag;
   }
+  return result;
 }
 
 }  // namespace run

@@ -1,25 +1,27 @@
 // The input data file: seven keyed sections describing one run, and their echo.
 #pragma once
 
-#include <filesystem>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "common/settings.h"
 
 namespace run {
 
-/// Reads the seven sections of the input data file `input` (unit 8), each found from the first
-/// line of the file, and writes their echo to `echo` (unit 9) section by section. Fills
-/// `settings` (which arrives with the run's defaults) and `layers` (first resized to 20 zero
-/// layers) and refuses input the run cannot use with a common::Stop (9999). When `ifrag` is
-/// positive it reads the record named in /file_frag/ (relative names are taken against `dir`;
-/// failures also write a line to `spectrum_file`, unit 11). `record` comes back with exactly
-/// `settings.n_points` values: the record and its zeros, or all zeros when no record is read.
-/// (INPDAT)
-void read_input_data(std::istream& input, std::ostream& echo, std::ostream& spectrum_file,
-                     const std::filesystem::path& dir, common::Settings& settings,
-                     common::LayerModel& layers, std::vector<double>& record);
+/// What the input data file describes: the settings, the ground and the record to read.
+struct RunInput {
+  common::Settings settings;          // n_points is `ndat` as written, before the record is padded
+  std::vector<common::Layer> layers;  // exactly `nlay` layers, layer 1 first
+  std::string record_file;            // dfile, trailing blanks removed; empty when ifrag <= 0
+  std::string frag;                   // frag, 5 columns as written; empty when ifrag <= 0
+};
+
+/// Reads the seven sections of the input data file `input` ("vem-yx.idt"), each found from the
+/// first line of the file, and writes their echo ("vem-yx.odt") to `echo` section by section.
+/// Settings start from the run's defaults. Input the run cannot use is refused with a
+/// common::Stop (9999). Opens no record and writes nothing else. (INPDAT)
+RunInput read_input_data(std::istream& input, std::ostream& echo);
 
 }  // namespace run

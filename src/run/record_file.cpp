@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/fields.h"
+#include "common/format.h"
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
@@ -13,8 +14,8 @@ namespace run {
 
 namespace {
 
-constexpr const char* kNoDataLine = "** Frag do not exit or Data do not exit **";
-constexpr const char* kReadErrorLine = "** Read error occurs **";
+using common::kNoDataLine;
+using common::kReadErrorLine;
 
 [[noreturn]] void stop_run(std::ostream& spectrum_file, const std::string& file_line,
                            const std::string& console_line, int code) {
@@ -45,6 +46,13 @@ std::vector<double> open_and_read(const std::filesystem::path& path, const std::
 }
 
 }  // namespace
+
+std::vector<double> read_run_record(const RunInput& input, const std::filesystem::path& dir,
+                                    std::ostream& spectrum_file) {
+  const int ndat = input.settings.n_points;  // ndat
+  if (input.settings.ifrag <= 0) return std::vector<double>(static_cast<std::size_t>(ndat), 0.0);
+  return read_record_file(dir, input.record_file, input.frag, ndat, spectrum_file);
+}
 
 std::vector<double> read_record(std::istream& record_file, std::string_view frag, int capacity,
                                 std::ostream& spectrum_file) {

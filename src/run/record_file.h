@@ -7,7 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "run/input_data.h"
+
 namespace run {
+
+/// The record the run analyses, the step after read_input_data(): when `ifrag` is positive the
+/// frag `input.frag` of the record file `input.record_file` (taken against the working directory
+/// `dir` when relative) zero-filled to a power of two not above `ndat`, else `ndat` zeros. Its
+/// size is the point count N of the run. Failures write their line to `spectrum_file`
+/// ("Acci-yx.frd") and throw common::Stop as read_record_file() does.
+std::vector<double> read_run_record(const RunInput& input, const std::filesystem::path& dir,
+                                    std::ostream& spectrum_file);
 
 /// Reads the values of frag `frag` (blank-filled to 5 characters) from `record_file` and returns
 /// them zero-filled to a power of two (>= 2) not above `capacity` (the /dainf/ value `ndat`,

@@ -4,22 +4,20 @@
 #include <vector>
 
 #include "common/run_files.h"
-#include "common/settings.h"
 #include "common/stop.h"
 #include "run/analysis.h"
 #include "run/input_data.h"
+#include "run/record_file.h"
 
 namespace run {
 
 int run_program(const std::filesystem::path& dir) {
   common::RunFiles files(dir);
-  common::Settings settings;
-  common::LayerModel layers;
-  std::vector<double> record;
   try {
-    read_input_data(files.input, files.echo, files.spectrum, dir, settings, layers, record);
+    const RunInput input = read_input_data(files.input, files.echo);
+    std::vector<double> record = read_run_record(input, dir, files.spectrum);
     files.echo.check();
-    run_analysis(settings, layers, record, files.spectrum, files.response);
+    run_analysis(input.settings, input.layers, record, files.spectrum, files.response);
     files.spectrum.check();
     files.response.check();
   } catch (const common::Stop&) {

@@ -9,10 +9,12 @@
 #include <span>
 #include <vector>
 
+#include "common/format.h"
+
 namespace spectral {
 
 /// The double nearest to pi, the one value of pi every spectral computation uses.
-inline constexpr double kPi = 3.141592653589793;
+using common::kPi;
 
 /// Rounds to the nearest single-precision value. The record samples and the twiddle angles
 /// pass through here because the spectra users compare against were computed that way.
@@ -76,7 +78,7 @@ void inverse_fft(std::span<std::complex<double>> spectrum, const Twiddles& inver
 /// The frequency [Hz] of element `k` (counted from 1) of a one-sided spectrum of `n_points`
 /// points at time step `time_step`: k / (N * tint), so that no element is labelled 0 Hz.
 inline double element_frequency(int k, int n_points, double time_step) {
-  return static_cast<double>(k) / (static_cast<double>(n_points) * time_step);
+  return common::row_frequency(k, n_points, time_step);
 }
 
 }  // namespace spectral

@@ -3,10 +3,14 @@
 #include <complex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/fields.h"
+#include "common/format.h"
+#include "common/run_file_reader.h"
+#include "common/run_files.h"
 #include "spectral/fft.h"
 #include "spectral/record_filter.h"
 
@@ -49,6 +53,40 @@ std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double>
   write_spectrum_header(spectrum_file);
   write_spectrum_rows(spectrum_file, spectra, static_cast<int>(work.size()), settings.time_step);
   return std::move(spectra.series_amplitude);
+}
+
+std::vector<SpectrumRow> read_spectrum_file(std::istream& in) {
+  common::RunFileLines lines(in, common::kSpectrumFileName);
+  std::string line;
+  if (!lines.next(line)) lines.refuse_file("is empty: run vem-yx in this folder first");
+  for (const std::string_view failure : {common::kReadErrorLine, common::kNoDataLine})
+    if (common::trim(line) == failure)
+      lines.refuse("the file holds the record reader's message \"" + std::string(failure) +
+                   "\": the last run of vem-yx stopped before its analyses");
+  if (line != common::trim_right(kSpectrumHeader))
+    lines.refuse("not the header \"" + std::string(kSpectrumHeader) + "\"");
+
+  std::vector<SpectrumRow> rows;
+  while (lines.next(line)) {
+    if (line.empty()) {
+      if (lines.only_blank_lines_left()) break;
+      lines.refuse("a blank line between rows");
+    }
+    lines.expect_length(line, kSpectrumRowLength, "a row");
+    SpectrumRow row;
+    row.number = static_cast<int>(rows.size()) + 1;
+    lines.expect_number(line, 5, row.number, "No.");
+    double* const values[] = {&row.frequency,         &row.period, &row.series_amplitude,
+                              &row.fourier_amplitude, &row.power,  &row.phase};
+    const char* const words[] = {"Freq.", "Period.", "Amp.", "F.Amp.", "P.Amp.", "Phase"};
+    for (int j = 0; j < 6; ++j) {
+      lines.expect_text(line, 6 + 17 * j, ", ");
+      *values[j] = lines.real_at(line, 8 + 17 * j, words[j]);
+    }
+    rows.push_back(row);
+  }
+  if (rows.empty()) lines.refuse_file("has its header but no rows");
+  return rows;
 }
 
 }  // namespace spectral

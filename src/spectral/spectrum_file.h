@@ -1,7 +1,9 @@
 // The spectrum file: a header line and one row of seven fields per one-sided frequency.
 #pragma once
 
+#include <istream>
 #include <ostream>
+#include <vector>
 
 #include "spectral/amplitude_phase.h"
 
@@ -9,6 +11,9 @@ namespace spectral {
 
 /// The header line of the spectrum file, without its line end.
 inline constexpr const char* kSpectrumHeader = "  No., Freq., Period., Amp., F.Amp., P.Amp., Phase";
+
+/// The length of a row: I5 and six E15.7, each after ", ".
+inline constexpr int kSpectrumRowLength = 107;
 
 /// Writes the header line. (MSG_NAME_COL)
 void write_spectrum_header(std::ostream& out);
@@ -18,5 +23,20 @@ void write_spectrum_header(std::ostream& out);
 /// (OPT_FFT_FRD)
 void write_spectrum_rows(std::ostream& out, const OneSidedSpectra& spectra, int n_points,
                          double time_step);
+
+/// One row of the spectrum file: element `number` of the one-sided spectra of the record.
+struct SpectrumRow {
+  int number = 0;
+  double frequency = 0.0;          // Freq. [Hz]
+  double period = 0.0;             // Period. [s]
+  double series_amplitude = 0.0;   // Amp.
+  double fourier_amplitude = 0.0;  // F.Amp.
+  double power = 0.0;              // P.Amp.
+  double phase = 0.0;              // Phase [rad]
+};
+
+/// Reads the spectrum file "Acci-yx.frd": its header line, then rows 1, 2, ... in order, to
+/// the end of the file; at least one row.
+std::vector<SpectrumRow> read_spectrum_file(std::istream& in);  // throws common::BadRunFile
 
 }  // namespace spectral

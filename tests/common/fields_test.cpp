@@ -20,12 +20,12 @@ TEST(EField, WritesLayouts) {
       {-0.0, "  0.0000000E+00"},
       {9.8, "  0.9800000E+01"},
       {4096.0, "  0.4096000E+04"},
-      {7.8203125, "  0.7820312E+01"},    // an exact tie goes to the even digit
-      {7.8203135, "  0.7820314E+01"},    // just above the tie
-      {0.99999996, "  0.1000000E+01"},   // rounding carries into the exponent
+      {7.8203125, "  0.7820312E+01"},   // an exact tie goes to the even digit
+      {7.8203135, "  0.7820314E+01"},   // just above the tie
+      {0.99999996, "  0.1000000E+01"},  // rounding carries into the exponent
       {-9.99999951, " -0.1000000E+02"},
       {1.0e-5, "  0.1000000E-04"},
-      {1.0e100, "  0.1000000+101"},      // three-digit exponents drop the E
+      {1.0e100, "  0.1000000+101"},  // three-digit exponents drop the E
       {-2.5e-120, " -0.2500000-119"},
       {1.0e99, "  0.1000000+100"},
       {std::numeric_limits<double>::denorm_min(), "  0.4940656-323"},
@@ -35,7 +35,16 @@ TEST(EField, WritesLayouts) {
       {0.024414062500000, "  0.2441406E-01"},
       {3.141592653589793, "  0.3141593E+01"},
   };
-  for (const auto& c : cases) EXPECT_EQ(common::e_field(c.value, 15, 7), c.expected) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(common::e_field(c.value, 15, 7), c.expected) << c.value;
+    // The reader gives back a value the writer writes as the same text.
+    double read = 0.0;
+    ASSERT_TRUE(common::parse_e_field(c.expected, read)) << c.expected;
+    EXPECT_EQ(common::e_field(read, 15, 7), c.expected) << c.expected;
+    if (std::isfinite(c.value)) {
+      EXPECT_LE(std::abs(read - c.value), 5e-7 * std::abs(c.value)) << c.expected;
+    }
+  }
 }
 
 TEST(EField, OtherWidthsAndOverflow) {

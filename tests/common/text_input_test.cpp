@@ -38,13 +38,13 @@ TEST(ParseReal, AcceptsPointsAndEOrDExponents) {
     double value;
   };
   const Case cases[] = {
-      {"9.8", true, 9.8},      {"1", true, 1.0},         {"-1.", true, -1.0},
-      {".5", true, 0.5},       {"+2.5e3", true, 2500.0}, {"1.5d-2", true, 0.015},
-      {"9.8D0", true, 9.8},    {"1E+2", true, 100.0},    {"1e-400", true, 0.0},
-      {"1e400", false, 0},     {"nan", false, 0},        {"Infinity", false, 0},
-      {"inf", false, 0},       {"0x10", false, 0},       {"1.2.3", false, 0},
-      {"e5", false, 0},        {"1e", false, 0},         {"abc", false, 0},
-      {"-", false, 0},         {".", false, 0},          {"12a", false, 0},
+      {"9.8", true, 9.8},   {"1", true, 1.0},         {"-1.", true, -1.0},
+      {".5", true, 0.5},    {"+2.5e3", true, 2500.0}, {"1.5d-2", true, 0.015},
+      {"9.8D0", true, 9.8}, {"1E+2", true, 100.0},    {"1e-400", true, 0.0},
+      {"1e400", false, 0},  {"nan", false, 0},        {"Infinity", false, 0},
+      {"inf", false, 0},    {"0x10", false, 0},       {"1.2.3", false, 0},
+      {"e5", false, 0},     {"1e", false, 0},         {"abc", false, 0},
+      {"-", false, 0},      {".", false, 0},          {"12a", false, 0},
   };
   for (const auto& c : cases) {
     double value = -7.0;
@@ -60,11 +60,18 @@ TEST(ParseInteger, AcceptsOnlyIntegersOf32Bits) {
     int value;
   };
   const Case cases[] = {
-      {"4096", true, 4096},          {"-3", true, -3},          {"+7", true, 7},
-      {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-      {"2147483648", false, 0},      {"99999999999999999999", false, 0},
-      {"1.0", false, 0},             {"1e3", false, 0},         {"x", false, 0},
-      {"", false, 0},                {"-", false, 0},
+      {"4096", true, 4096},
+      {"-3", true, -3},
+      {"+7", true, 7},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, -2147483647 - 1},
+      {"2147483648", false, 0},
+      {"99999999999999999999", false, 0},
+      {"1.0", false, 0},
+      {"1e3", false, 0},
+      {"x", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
   };
   for (const auto& c : cases) {
     int value = -7;
@@ -99,12 +106,20 @@ TEST(ReadFree, SeparatorsLinesAndEmptyItems) {
       {"1 2 3\nnext", FreeRead::kOk, 1, 2, 3, "next"},
       {"1,2,3\nnext", FreeRead::kOk, 1, 2, 3, "next"},
       {"  1 ,  2 ,3   4\nnext", FreeRead::kOk, 1, 2, 3, "next"},  // the rest is ignored
-      {"1\n2\n3 9\nnext", FreeRead::kOk, 1, 2, 3, "next"},       // over several lines
+      {"1\n2\n3 9\nnext", FreeRead::kOk, 1, 2, 3, "next"},        // over several lines
       {"\n   \n1 2 3\nnext", FreeRead::kOk, 1, 2, 3, "next"},     // blank lines passed over
       {"1,,3\nnext", FreeRead::kOk, 1, -1, 3, "next"},            // empty item keeps its value
       {",2,3\nnext", FreeRead::kOk, -1, 2, 3, "next"},
       {"1, ,3\nnext", FreeRead::kOk, 1, -1, 3, "next"},
-      {"1,2,\n3\nnext", FreeRead::kOk, 1, 2, 3, "next"},          // a comma before a line end
+      {"1,2,\n3\nnext", FreeRead::kOk, 1, 2, 3, "next"},  // a comma before a line end
+      // A line end separates like a blank: with the comma that follows it, one separator.
+      {"2.5\n,3.5\n4.5\nnext", FreeRead::kOk, 2.5, 3.5, 4.5, "next"},
+      {"1 ,2 ,3\nnext", FreeRead::kOk, 1, 2, 3, "next"},
+      {"1\n   \n  , 2\n,\n3\nnext", FreeRead::kOk, 1, 2, 3, "next"},
+      // Two commas with only blanks or line ends between them enclose an empty item.
+      {"1,\n,3\nnext", FreeRead::kOk, 1, -1, 3, "next"},
+      {",,3\nnext", FreeRead::kOk, -1, -1, 3, "next"},
+      {"\n  ,2\n3\nnext", FreeRead::kOk, -1, 2, 3, "next"},  // a comma that opens the group
       {"1 2 3\r\nnext", FreeRead::kOk, 1, 2, 3, "next"},
       {"1\t2\t3\nnext", FreeRead::kOk, 1, 2, 3, "next"},
       {"1 2", FreeRead::kEndOfText, 1, 2, -1, "<end>"},
@@ -132,6 +147,19 @@ TEST(ReadFree, IntegersAndRealsMixed) {
   EXPECT_EQ(k, 3);
   EXPECT_EQ(t, 10.0);
   EXPECT_EQ(r, 1.8);
+
+  // A layer line continued on a line that begins with a comma.
+  std::istringstream layer("2 0.0 2.0\n,200.0\n,0.02\n");
+  common::LineReader layer_reader(layer);
+  int number = 0;
+  double thickness = -1, density = -1, modulus = -1, damping = -1;
+  EXPECT_EQ(common::read_free(layer_reader, {&number, &thickness, &density, &modulus, &damping}),
+            FreeRead::kOk);
+  EXPECT_EQ(number, 2);
+  EXPECT_EQ(thickness, 0.0);
+  EXPECT_EQ(density, 2.0);
+  EXPECT_EQ(modulus, 200.0);
+  EXPECT_EQ(damping, 0.02);
 
   std::istringstream real_for_int("2.0\n");
   common::LineReader reader2(real_for_int);

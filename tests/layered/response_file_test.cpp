@@ -13,10 +13,10 @@ using layered::Complex;
 using layered::Matrix2;
 
 TEST(LayerTable, WritesRowsWithImpedanceRatioAndNaturalPeriod) {
-  const common::LayerModel layers =
+  const layered_test::Ground layers =
       layered_test::ground({{10, 1.8, 200, 0.05}, {30, 2.0, 400, 0.02}});
   std::ostringstream out;
-  layered::write_layer_table(out, layers, 2);
+  layered::write_layer_table(out, layers);
   EXPECT_EQ(out.str(),
             " / No., H, rho, Vels, hh, Z[(i)-(i+1)],N.Period /\n"
             "  1  0.1000000E+02  0.1800000E+01  0.2000000E+03  0.5000000E-01"

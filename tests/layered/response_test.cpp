@@ -21,10 +21,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(SolveResponse, WritesOneRowPerFrequencyFromTheFirstStep) {
-  const common::LayerModel layers = layered_test::damped_ground();
+  const layered_test::Ground layers = layered_test::damped_ground();
   const std::vector<double> amp(5, 1.0);  // ndat = 8
   std::ostringstream out;
-  layered::solve_response(out, amp, layers, 6, 8, 0.01);
+  layered::solve_response(out, amp, layers, 8, 0.01);
   const std::vector<std::string> lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), 1u + 6u + 1u + 5u);
   const char* frequencies[] = {"  0.1250000E+02", "  0.2500000E+02", "  0.3750000E+02",
@@ -39,21 +39,21 @@ TEST(SolveResponse, WritesOneRowPerFrequencyFromTheFirstStep) {
 }
 
 TEST(SolveResponse, ShallowGroundWritesWhatTheInverseRouteWrites) {
-  const common::LayerModel layers = layered_test::damped_ground();
-  const int n = 6, n_points = 512;
+  const layered_test::Ground layers = layered_test::damped_ground();
+  const int n_points = 512;
   const double time_step = 0.005;
   std::vector<double> amp;
   for (int i = 0; i < n_points / 2 + 1; ++i) amp.push_back(0.3 + 0.01 * i);
   std::ostringstream out;
-  layered::solve_response(out, amp, layers, n, n_points, time_step);
+  layered::solve_response(out, amp, layers, n_points, time_step);
 
   std::ostringstream expected;
-  layered::write_layer_table(expected, layers, n);
-  std::vector<Matrix2> r(n - 1);
-  layered::GroundResponse ground(layers, n);
+  layered::write_layer_table(expected, layers);
+  std::vector<Matrix2> r(layers.size() - 1);
+  layered::GroundResponse ground(layers);
   for (std::size_t i = 1; i <= amp.size(); ++i) {
     const double omega = (layered::kPi * 2.0) * (static_cast<double>(i) / (n_points * time_step));
-    layered::build_layer_matrices(omega, layers, n, r);
+    layered::build_layer_matrices(omega, layers, r);
     layered::write_response_row(expected, omega, r, amp[i - 1]);
     EXPECT_FALSE(ground.at(omega).stable) << i;  // up to 100 Hz, κ stays below 300
   }
@@ -62,22 +62,22 @@ TEST(SolveResponse, ShallowGroundWritesWhatTheInverseRouteWrites) {
 
 TEST(GroundResponse, RowsWithinTheCancellationLimitEqualTheInverseRoute) {
   // The third ground has undamped layers, whose velocities have no imaginary part.
-  for (const common::LayerModel& layers :
+  for (const layered_test::Ground& layers :
        {layered_test::damped_ground(), layered_test::deep_damped_ground(),
-        layered_test::ground({{5, 1.7, 120, 0}, {8, 1.8, 180, 0.05}, {6, 1.75, 140, 0},
-                              {0, 2.3, 760, 0}})}) {
-    const int n = static_cast<int>(layers.velocity.size());
+        layered_test::ground(
+            {{5, 1.7, 120, 0}, {8, 1.8, 180, 0.05}, {6, 1.75, 140, 0}, {0, 2.3, 760, 0}})}) {
+    const int n = static_cast<int>(layers.size());
     const double det =
-        std::abs(layers.density[0] *
-                 layered::complex_velocity(layers.velocity[0], layers.damping_ratio[0])) /
-        std::abs(layers.density[n - 1] *
-                 layered::complex_velocity(layers.velocity[n - 1], layers.damping_ratio[n - 1]));
-    layered::GroundResponse ground(layers, n);
+        std::abs(layers[0].density *
+                 layered::complex_velocity(layers[0].velocity, layers[0].damping_ratio)) /
+        std::abs(layers[n - 1].density *
+                 layered::complex_velocity(layers[n - 1].velocity, layers[n - 1].damping_ratio));
+    layered::GroundResponse ground(layers);
     std::vector<Matrix2> t(n - 1), q(n - 1), r(n - 1);
     int direct_rows = 0;
     for (int i = 1; i <= 2049; ++i) {
       const double omega = (layered::kPi * 2.0) * (i / (4096 * 0.01));
-      layered::matrix_t(omega, layers, n, t);
+      layered::matrix_t(omega, layers, t);
       for (int k = 2; k <= n; ++k) {
         layered::matrix_q(k, t, q);
         layered::matrix_r(k, q, r);
@@ -110,14 +110,14 @@ TEST(GroundResponse, LibrarySineIsOddAndCosineEven) {
   }
 }
 
-double surface_ratio(const common::LayerModel& layers, double frequency) {
-  layered::GroundResponse ground(layers, static_cast<int>(layers.velocity.size()));
+double surface_ratio(const layered_test::Ground& layers, double frequency) {
+  layered::GroundResponse ground(layers);
   return ground.at((layered::kPi * 2.0) * frequency).surface_up;
 }
 
 TEST(GroundResponse, UndampedLayerOnHalfSpaceFollowsTheClosedForm) {
   const double h = 12, v = 180, v_rock = 600, rho = 1.8, rho_rock = 2.2;
-  const common::LayerModel layers =
+  const layered_test::Ground layers =
       layered_test::ground({{h, rho, v, 0.0}, {0, rho_rock, v_rock, 0.0}});
   const double alpha = rho * v / (rho_rock * v_rock);
   for (double f = 0.25; f < 40; f += 0.37) {
@@ -133,15 +133,16 @@ TEST(GroundResponse, UndampedLayerOnHalfSpaceFollowsTheClosedForm) {
 }
 
 TEST(GroundResponse, UniformUndampedColumnPassesEverything) {
-  const common::LayerModel layers = layered_test::ground(
+  const layered_test::Ground layers = layered_test::ground(
       {{4, 1.9, 250, 0}, {9, 1.9, 250, 0}, {6, 1.9, 250, 0}, {0, 1.9, 250, 0}});
   for (double f = 0.5; f < 100; f += 1.3) EXPECT_NEAR(surface_ratio(layers, f), 1.0, 1e-13) << f;
 }
 
 TEST(GroundResponse, DampingLowersThePeaks) {
   const double h = 12, v = 180;
-  const common::LayerModel undamped = layered_test::ground({{h, 1.8, v, 0.0}, {0, 2.2, 600, 0.0}});
-  const common::LayerModel damped = layered_test::ground({{h, 1.8, v, 0.05}, {0, 2.2, 600, 0.0}});
+  const layered_test::Ground undamped =
+      layered_test::ground({{h, 1.8, v, 0.0}, {0, 2.2, 600, 0.0}});
+  const layered_test::Ground damped = layered_test::ground({{h, 1.8, v, 0.05}, {0, 2.2, 600, 0.0}});
   double previous = INFINITY;
   for (int n = 0; n < 3; ++n) {
     const double f = (2 * n + 1) * v / (4 * h);

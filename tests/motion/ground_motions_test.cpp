@@ -15,13 +15,16 @@ constexpr double kPi = 3.141592653589793;
 
 /// One layer (thickness h, density 1.8, velocity v, damping hh) over a half-space whose
 /// impedance rho·Vs is `stiffness` times the layer's.
+common::Layer layer(double h, double density, double v, double hh) {
+  return {h, density, density * v * v, v, hh};
+}
+
 struct OneLayer {
-  common::LayerModel layers;
-  std::vector<double> modulus;
+  std::vector<common::Layer> layers;
   OneLayer(double h, double v, double hh, double stiffness, double hh_rock = 0.0) {
-    const double rock_velocity = v * std::sqrt(stiffness), rock_density = 1.8 * std::sqrt(stiffness);
-    layers = {{h, 0.0}, {1.8, rock_density}, {v, rock_velocity}, {hh, hh_rock}};
-    modulus = {1.8 * v * v, rock_density * rock_velocity * rock_velocity};
+    const double rock_velocity = v * std::sqrt(stiffness),
+                 rock_density = 1.8 * std::sqrt(stiffness);
+    layers = {layer(h, 1.8, v, hh), layer(0.0, rock_density, rock_velocity, hh_rock)};
   }
 };
 
@@ -38,7 +41,7 @@ TEST(GroundTransfer, OneLayerOverStiffRockFollowsTheClosedForm) {
                         {0.05, 2.5}, {0.05, 7.5}, {0.2, 12.0}, {0.05, 40.0}};
   for (const Case& c : cases) {
     const OneLayer ground(20.0, 200.0, c.hh, 1e16);
-    const motion::GroundTransfer transfer(ground.layers, 2);
+    const motion::GroundTransfer transfer(ground.layers);
     Complex top[2], strain[1];
     const double omega = 2.0 * kPi * c.frequency;
     transfer.at(omega, top, strain);
@@ -55,26 +58,23 @@ TEST(GroundTransfer, OneLayerOverStiffRockFollowsTheClosedForm) {
 TEST(GroundTransfer, ElasticHalfSpaceAndDeepDampedGroundStayFinite) {
   // Over an elastic half-space the closed form is 1/(cos kc·H + i·alpha·sin kc·H).
   const OneLayer ground(20.0, 200.0, 0.05, 9.0, 0.01);
-  const motion::GroundTransfer transfer(ground.layers, 2);
+  const motion::GroundTransfer transfer(ground.layers);
   Complex top[2], strain[1];
   const double omega = 2.0 * kPi * 3.3;
   transfer.at(omega, top, strain);
   const Complex v1 = complex_velocity(200.0, 0.05), v2 = complex_velocity(600.0, 0.01);
   const Complex alpha = (1.8 * v1) / (5.4 * v2);
   const Complex kc = omega / v1;
-  const Complex expected = 1.0 / (std::cos(kc * 20.0) + Complex(0, 1) * alpha * std::sin(kc * 20.0));
+  const Complex expected =
+      1.0 / (std::cos(kc * 20.0) + Complex(0, 1) * alpha * std::sin(kc * 20.0));
   EXPECT_NEAR(std::abs(top[0] - expected), 0.0, 1e-12 * std::abs(expected));
 
   // Nineteen damped layers of 200 m at 50 Hz: the products of the layer matrices overflow
   // doubles, the transfer functions underflow to a tiny, finite value.
-  common::LayerModel deep;
-  for (int k = 0; k < 20; ++k) {
-    deep.thickness.push_back(200.0);
-    deep.density.push_back(1.8);
-    deep.velocity.push_back(k < 19 ? 150.0 : 760.0);
-    deep.damping_ratio.push_back(k < 19 ? 0.1 : 0.01);
-  }
-  const motion::GroundTransfer deep_transfer(deep, 20);
+  std::vector<common::Layer> deep;
+  for (int k = 0; k < 20; ++k)
+    deep.push_back(layer(200.0, 1.8, k < 19 ? 150.0 : 760.0, k < 19 ? 0.1 : 0.01));
+  const motion::GroundTransfer deep_transfer(deep);
   Complex deep_top[20], deep_strain[19];
   deep_transfer.at(2.0 * kPi * 50.0, deep_top, deep_strain);
   for (const Complex& z : deep_top) EXPECT_TRUE(std::isfinite(std::abs(z)));
@@ -98,7 +98,7 @@ TEST(GroundMotions, UndampedLayerAgreesWithTheMethodOfCharacteristics) {
                  20.0 * std::exp(-2.0 * t) * std::sin(2 * kPi * 9.1 * t);
   }
   const motion::GroundMotions motions =
-      motion::ground_motions(outcrop, tint, ground.layers, 2, ground.modulus, std::nullopt);
+      motion::ground_motions(outcrop, tint, ground.layers, std::nullopt);
   std::vector<double> surface(n, 0.0);
   double peak = 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/text_input.h"
+#include "motion/real_transform.h"
 #include "run/record_file.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -60,6 +62,22 @@ double value(const std::string& text) {
   return v;
 }
 
+/// The peak of the trigonometric interpolation of `a` and as many zeros, on a grid 32 times
+/// finer than the samples.
+double peak_between_samples(const std::vector<double>& a) {
+  const std::size_t padded = 2 * a.size(), finer = 32;
+  motion::RealTransform coarse(padded), fine(padded * finer);
+  std::vector<std::complex<double>> spectrum(coarse.bins());
+  coarse.forward(a, spectrum);
+  for (auto& x : spectrum) x *= static_cast<double>(finer);
+  spectrum.back() *= 0.5;  // the Nyquist cosine, a bin of its own on the finer grid
+  std::vector<double> u(padded * finer);
+  fine.inverse(spectrum, u);
+  double peak = 0;
+  for (const double v : u) peak = std::max(peak, std::abs(v));
+  return peak;
+}
+
 void copy_example(const fs::path& dir) {
   fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", dir, fs::copy_options::recursive);
 }
@@ -99,9 +117,12 @@ TEST(MotionProgram, ExampleFilesParseAndAgree) {
     EXPECT_NEAR(value(spectra.rows[i][4]), value(spectra.rows[i][3]) / value(spectra.rows[i][2]),
                 1e-8);
   }
-  // At 0.01 s the oscillator follows the ground: PSA within 1 % of the peak acceleration.
-  EXPECT_NEAR(value(spectra.rows[0][2]) / pga_input, 1.0, 0.01);
-  EXPECT_NEAR(value(spectra.rows[0][3]) / pga_surface, 1.0, 0.01);
+  // At 0.01 s the oscillator follows the ground: PSA within 1 % of the peak acceleration
+  // between the samples (the motion's band-limited interpolation: with content up to 20 Hz
+  // at 100 samples a second it peaks up to 3.5 % above the largest sample).
+  EXPECT_NEAR(value(spectra.rows[0][2]) / peak_between_samples(input), 1.0, 0.01);
+  EXPECT_NEAR(value(spectra.rows[0][3]) / peak_between_samples(surface), 1.0, 0.01);
+  EXPECT_GE(value(spectra.rows[0][2]), pga_input);
 
   const Csv profile = read_csv(folder / "profile.csv");
   EXPECT_EQ(profile.header, "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");

@@ -13,8 +13,8 @@ namespace motion_test {
 
 /// The trigonometric interpolation of `samples` zero-padded to `padded` points, evaluated on
 /// the grid time_step/points_per_sample by direct sums (no transform).
-inline std::vector<double> interpolate_directly(std::span<const double> samples,
-                                                std::size_t padded, int points_per_sample) {
+inline std::vector<double> interpolate_directly(std::span<const double> samples, std::size_t padded,
+                                                int points_per_sample) {
   const double pi = 3.141592653589793;
   const std::size_t half = padded / 2;
   std::vector<std::complex<double>> x(half + 1);

@@ -29,9 +29,9 @@ std::vector<double> strong_motion(std::size_t n) {
   std::vector<double> a(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = 0.01 * static_cast<double>(i);
-    a[i] = t * std::exp(-4.0 * t) * (100 * std::sin(2 * kPi * 3.1 * t) +
-                                      60 * std::sin(2 * kPi * 7.7 * t + 0.3) +
-                                      25 * std::cos(2 * kPi * 17.0 * t));
+    a[i] = t * std::exp(-4.0 * t) *
+           (100 * std::sin(2 * kPi * 3.1 * t) + 60 * std::sin(2 * kPi * 7.7 * t + 0.3) +
+            25 * std::cos(2 * kPi * 17.0 * t));
   }
   return a;
 }
@@ -49,8 +49,8 @@ TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
       for (std::size_t i = 0; i < periods.size(); ++i) {
         const double reference =
             motion_test::reference_psa(fine, 0.01 / points_per_sample, periods[i], zeta);
-        // The promise is 1e-3; the method gives about 3e-5 on both motions.
-        EXPECT_NEAR(psa[i] / reference, 1.0, 2e-4) << "T = " << periods[i] << " zeta = " << zeta;
+        // The promise is 1e-3; the method stays within 3.2e-5 on both motions.
+        EXPECT_NEAR(psa[i] / reference, 1.0, 1e-4) << "T = " << periods[i] << " zeta = " << zeta;
       }
     }
   }

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "layered/response_file.h"
 #include "one_layer_run.h"
-#include "plot/run_output_files.h"
 #include "test_util.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(Peaks, OneLayerPeakAtTheQuarterWavelengthFrequency) {
   std::istringstream in(testing_util::read_file(dir.path() / "Ampo-yx.frd"));
   std::vector<double> frequency;
   std::vector<double> amplification;
-  for (const plot::ResponseRow& row : plot::read_response_file(in).rows) {
+  for (const layered::ResponseRow& row : layered::read_response_file(in).rows) {
     frequency.push_back(row.frequency);
     amplification.push_back(row.amplification);
   }

@@ -1,5 +1,3 @@
-#include "plot/run_output_files.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,23 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "common/fields.h"
+#include "common/run_file_reader.h"
+#include "layered/response_file.h"
 #include "one_layer_run.h"
+#include "spectral/spectrum_file.h"
 #include "test_util.h"
 
 namespace {
 
-using plot::BadRunFile;
+using common::BadRunFile;
 using testing_util::read_file;
 using testing_util::ScopedTempDir;
 
-std::vector<plot::SpectrumRow> read_spectrum(const std::string& text) {
+std::vector<spectral::SpectrumRow> read_spectrum(const std::string& text) {
   std::istringstream in(text);
-  return plot::read_spectrum_file(in);
+  return spectral::read_spectrum_file(in);
 }
 
-plot::ResponseFile read_response(const std::string& text) {
+layered::ResponseFile read_response(const std::string& text) {
   std::istringstream in(text);
-  return plot::read_response_file(in);
+  return layered::read_response_file(in);
 }
 
 TEST(RunOutputFiles, ReadTheProgramsOwnOutput) {
@@ -42,7 +44,7 @@ TEST(RunOutputFiles, ReadTheProgramsOwnOutput) {
 
   const auto response = read_response(read_file(dir.path() / "Ampo-yx.frd"));
   ASSERT_EQ(response.layers.size(), 2u);
-  const plot::LayerRow& layer = response.layers[0];
+  const layered::LayerRow& layer = response.layers[0];
   EXPECT_EQ(layer.number, 1);
   EXPECT_EQ(layer.thickness, 10.0);
   EXPECT_EQ(layer.density, 1.8);
@@ -84,7 +86,7 @@ TEST(RunOutputFiles, ParseExponentFields) {
   };
   for (const Case& c : cases) {
     double value = -99.0;
-    EXPECT_EQ(plot::parse_e_field(c.field, value), c.ok) << c.field;
+    EXPECT_EQ(common::parse_e_field(c.field, value), c.ok) << c.field;
     if (!c.ok) continue;
     if (std::isnan(c.value))
       EXPECT_TRUE(std::isnan(value)) << c.field;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/stop.h"
+#include "run/load_run.h"
+#include "run/record_file.h"
 #include "test_util.h"
 
 namespace {
@@ -61,8 +65,8 @@ struct Outcome {
   std::string console;
   std::string echo;
   std::string spectrum;
-  common::Settings settings;
-  common::LayerModel layers;
+  run::RunInput input;
+  common::Settings settings;  // of the input
   std::vector<double> record;
 };
 
@@ -71,7 +75,10 @@ Outcome read_input(std::istream& input, const fs::path& dir = {}) {
   std::ostringstream echo;
   std::ostringstream spectrum;
   try {
-    run::read_input_data(input, echo, spectrum, dir, out.settings, out.layers, out.record);
+    // The run's two steps: the input data, then the record it names.
+    out.input = run::read_input_data(input, echo);
+    out.settings = out.input.settings;
+    out.record = run::read_run_record(out.input, dir, spectrum);
   } catch (const common::Stop& stop) {
     out.code = stop.code;
     out.console = stop.what();
@@ -112,16 +119,54 @@ TEST(ReadInputData, EchoesACompleteFileAndReadsItsRecord) {
   EXPECT_EQ(s.low_cut, 0.1);
   EXPECT_EQ(s.high_cut, 20.0);
   EXPECT_EQ(s.ifrag, 1);
-  EXPECT_EQ(s.n_layers, 3);
-  EXPECT_EQ(s.n_points, 4);  // three values raised to a power of two; the echo shows 4096
+  EXPECT_EQ(s.n_points, 4096);  // as written: the record's size is the point count
+  EXPECT_EQ(out.input.record_file, "record.acc");
+  EXPECT_EQ(out.input.frag, "NS   ");
+  // Three values raised to a power of two.
   EXPECT_EQ(out.record, (std::vector<double>{0.5, -1.25, 2.0, 0.0}));
 
-  ASSERT_EQ(out.layers.thickness.size(), 20u);
-  EXPECT_EQ(out.layers.thickness[0], 4.0);
-  EXPECT_EQ(out.layers.density[1], 2.0);
-  EXPECT_EQ(out.layers.velocity[1], 10.0);  // rho 2.0, gmod 200.0
-  EXPECT_EQ(out.layers.damping_ratio[2], 0.02);
-  EXPECT_EQ(out.layers.density[3], 0.0);
+  const std::vector<common::Layer>& layers = out.input.layers;
+  ASSERT_EQ(layers.size(), 3u);
+  EXPECT_EQ(layers[0].thickness, 4.0);
+  EXPECT_EQ(layers[1].density, 2.0);
+  EXPECT_EQ(layers[1].modulus, 200.0);
+  EXPECT_EQ(layers[1].velocity, 10.0);  // rho 2.0, gmod 200.0
+  EXPECT_EQ(layers[2].damping_ratio, 0.02);
+}
+
+TEST(ReadInputData, NamesTheRecordWithoutOpeningIt) {
+  // The record file does not exist: reading it is the run's next step.
+  std::istringstream input(input_with(
+      kFileFrag,
+      "/file_frag/\n h\n  1\n h\n               missing.acc   \n h\n               EW\n"));
+  std::ostringstream echo;
+  const run::RunInput in = run::read_input_data(input, echo);
+  EXPECT_EQ(in.record_file, "missing.acc");
+  EXPECT_EQ(in.frag, "EW   ");  // its five columns
+  EXPECT_EQ(in.settings.n_points, 1024);
+  ASSERT_EQ(in.layers.size(), 2u);
+  EXPECT_EQ(in.layers[1], (common::Layer{0.0, 2.0, 200.0, 10.0, 0.02}));
+}
+
+TEST(LoadRun, ReadsTheInputAndRecordOfARunFolderAndWritesNothing) {
+  const fs::path source = data_dir() / "input_echo";
+  const ScopedTempDir dir;
+  for (const char* name : {"vem-yx.idt", "record.acc"})
+    fs::copy_file(source / name, dir.path() / name);
+  const run::LoadedRun loaded = run::load_run(dir.path());
+  EXPECT_EQ(loaded.input.layers.size(), 3u);
+  EXPECT_EQ(loaded.record, (std::vector<double>{0.5, -1.25, 2.0, 0.0}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+
+  fs::remove(dir.path() / "record.acc");
+  try {
+    run::load_run(dir.path());
+    ADD_FAILURE() << "a missing record must stop";
+  } catch (const common::Stop& stop) {
+    EXPECT_EQ(stop.code, common::kStopNoData);
+    EXPECT_EQ(std::string(stop.what()), "** Record file cannot be opened: record.acc **");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ReadInputData, ReadsCrLfLinesAsLines) {
@@ -217,6 +262,15 @@ TEST(ReadInputData, ReadsGroupsFreeFormat) {
   ASSERT_EQ(out.code, 0) << out.console;
   EXPECT_EQ(out.settings.ifinp, 1);
   EXPECT_EQ(out.settings.bandwidth, 0.4);
+
+  // A comma that opens a continuation line separates: the high cut is the 3.0 after it.
+  const Outcome continued =
+      read_input(input_with(kFlinf, "/flinf/\n h\n  1\n h\n  0.4  0.1\n  , 3.0\n"));
+  ASSERT_EQ(continued.code, 0) << continued.console;
+  EXPECT_EQ(continued.settings.low_cut, 0.1);
+  EXPECT_EQ(continued.settings.high_cut, 3.0);
+  EXPECT_EQ(last_line(continued.echo.substr(0, continued.echo.find("/layinf/"))),
+            "  0.4000000E+00  0.1000000E+00  0.3000000E+01");
 }
 
 TEST(ReadInputData, LayersInAnyOrder) {
@@ -227,10 +281,7 @@ TEST(ReadInputData, LayersInAnyOrder) {
       read_input(input_with(kLayinf, head + "2 0 2 200 .02\n1 4 1.6 40 0.1\n"));
   ASSERT_EQ(in_order.code, 0) << in_order.console;
   ASSERT_EQ(reversed.code, 0) << reversed.console;
-  EXPECT_EQ(reversed.layers.thickness, in_order.layers.thickness);
-  EXPECT_EQ(reversed.layers.density, in_order.layers.density);
-  EXPECT_EQ(reversed.layers.velocity, in_order.layers.velocity);
-  EXPECT_EQ(reversed.layers.damping_ratio, in_order.layers.damping_ratio);
+  EXPECT_EQ(reversed.input.layers, in_order.input.layers);
   EXPECT_EQ(reversed.echo, in_order.echo);
 }
 

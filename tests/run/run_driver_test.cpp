@@ -48,7 +48,7 @@ std::string expected_console(const fs::path& file, int& status) {
 // Every whole-run case gives the expected console, exit status and run files, byte for
 // byte, and a second run in the same place gives them again.
 TEST(RunProgram, CasesGiveTheExpectedFiles) {
-  for (const char* name : {"transfer", "cosine", "filtered"}) {
+  for (const char* name : {"transfer", "cosine", "filtered", "realistic"}) {
     SCOPED_TRACE(name);
     ScopedTempDir dir;
     copy_inputs(case_dir(name), dir.path());
@@ -180,7 +180,8 @@ TEST(Program, ConsoleAndExitStatus) {
   for (const auto& c : cases) {
     ScopedTempDir dir;
     if (c.with_input) copy_inputs(case_dir(c.name), dir.path());
-    const std::string command = "cd '" + dir.path().string() + "' && '" VEMYX_BINARY "' > console.txt";
+    const std::string command =
+        "cd '" + dir.path().string() + "' && '" VEMYX_BINARY "' > console.txt";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.with_input;

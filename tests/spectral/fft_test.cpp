@@ -121,6 +121,30 @@ TEST(Fft, RoundTripGivesSinglePrecisionRecordBack) {
   EXPECT_LT(rms(error), 2 * transform_tolerance(n) * rms(record));
 }
 
+// Every factor of every stage, up to the longest transform a run makes, is exp(i·theta) with
+// theta = sign·m·pi/half rounded to single precision, written out here on its own: the
+// spectra users compare were computed with these angles, and one changed bit shows in them.
+TEST(Twiddles, EveryStageHasTheSinglePrecisionAngles) {
+  const auto expected = [](int sign, std::size_t m, std::size_t half) {
+    const double angle = static_cast<double>(sign * static_cast<int>(m)) * 3.141592653589793 /
+                         static_cast<double>(half);
+    const double theta = static_cast<double>(static_cast<float>(angle));
+    return std::complex<double>(std::cos(theta), std::sin(theta));
+  };
+  for (const int sign : {-1, +1}) {
+    const spectral::Twiddles table(8192, sign);
+    for (std::size_t half = 1; half < 8192; half *= 2) {
+      const auto stage = table.stage(half);
+      ASSERT_EQ(stage.size(), half);
+      for (std::size_t m = 0; m < half; ++m) {
+        const std::complex<double> value = expected(sign, m, half);
+        ASSERT_EQ(spectral::twiddle(sign, m, half), value) << sign << " " << half << " " << m;
+        ASSERT_EQ(stage[m], value) << sign << " " << half << " " << m;
+      }
+    }
+  }
+}
+
 TEST(Fft, PreparedTwiddlesGiveIdenticalValues) {
   for (const std::size_t n : {2u, 16u, 1024u, 8192u}) {
     for (const int sign : {-1, +1}) {
