@@ -145,8 +145,15 @@ EqlInput read_eql_input(const std::string& text, int n_layers) {
   return input;
 }
 
-std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const double> thickness,
-                                     std::span<const double> density, int n_layers) {
+std::vector<LayerCurve> layer_curves(const EqlInput& input,
+                                     std::span<const common::Layer> layers) {
+  const int n_layers = static_cast<int>(layers.size());
+  std::vector<double> thickness;
+  std::vector<double> density;
+  for (const common::Layer& layer : layers) {
+    thickness.push_back(layer.thickness);
+    density.push_back(layer.density);
+  }
   std::vector<LayerCurve> curves(static_cast<std::size_t>(std::max(n_layers - 1, 0)));
   // A layer named on several lines follows its last line.
   for (std::size_t n = 0; n < input.curve_lines.size(); ++n) {

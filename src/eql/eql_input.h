@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "eql/curves.h"
 #include "eql/section_reader.h"
 #include "eql/soil.h"
@@ -40,11 +41,10 @@ struct EqlInput {
 /// line names the section and the item.
 EqlInput read_eql_input(const std::string& text, int n_layers);
 
-/// The curves of layers 1..n_layers − 1 (the half-space is always linear): Darendeli's at
-/// the mean effective stress at mid-layer, in atmospheres from the stresses of `thickness`
-/// and `density` in kN and m. Refuses (common::Stop 9999) a Darendeli layer whose stress or
+/// The curves of layers 1..nlay − 1 of `layers` (the half-space is always linear): Darendeli's
+/// at the mean effective stress at mid-layer, in atmospheres from the stresses of `thickl` and
+/// `rho` in kN and m. Refuses (common::Stop 9999) a Darendeli layer whose stress or
 /// minimum damping is not positive.
-std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const double> thickness,
-                                     std::span<const double> density, int n_layers);
+std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const common::Layer> layers);
 
 }  // namespace eql

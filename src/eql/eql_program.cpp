@@ -18,6 +18,7 @@
 #include "motion/motion_input.h"
 #include "motion/motion_program.h"
 #include "run/input_data.h"
+#include "run/record_file.h"
 #include "run/run_driver.h"
 
 namespace eql {
@@ -137,8 +138,8 @@ std::string read_text(const fs::path& path) {
 
 struct Run {
   std::string text;
-  common::Settings settings;
-  common::LayerModel layers;
+  common::Settings settings;         ///< as the run uses them: N the record's padded length
+  std::vector<common::Layer> layers;  ///< nlay layers
   std::vector<double> record;
   InputLayout layout;
   std::optional<double> acc_unit;
@@ -155,19 +156,22 @@ Run read_run(const fs::path& dir, const Options& options) {
     std::istringstream input(run.text);
     DiscardBuffer discard_buffer;
     std::ostream discard(&discard_buffer);
-    run::read_input_data(input, discard, discard, dir, run.settings, run.layers, run.record);
-    input.clear();
-    input.seekg(0);
-    run.acc_unit = options.acc_unit ? options.acc_unit : motion::read_acc_unit(input);
+    const run::RunInput read = run::read_input_data(input, discard);
+    run.settings = read.settings;
+    run.layers = read.layers;
     if (run.settings.ifrag <= 0)
       throw common::Stop(common::kStopNoData,
                          " / ifrag = " + std::to_string(run.settings.ifrag) +
                              " of /file_frag/ names no record: there is no motion to analyse "
                              "in IDT-file /");
+    run.record = run::read_run_record(read, dir, discard);
+    run.settings.n_points = static_cast<int>(run.record.size());
+    input.clear();
+    input.seekg(0);
+    run.acc_unit = options.acc_unit ? options.acc_unit : motion::read_acc_unit(input);
     run.layout = read_input_layout(run.text);
-    run.eql = read_eql_input(run.text, run.settings.n_layers);
-    run.curves =
-        layer_curves(run.eql, run.layers.thickness, run.layers.density, run.settings.n_layers);
+    run.eql = read_eql_input(run.text, static_cast<int>(run.layers.size()));
+    run.curves = layer_curves(run.eql, run.layers);
     if (!run.acc_unit)
       throw common::Stop(common::kStopBadInput,
                          " / The strains need the record's unit: give accunit in a /motin/ "
@@ -198,6 +202,22 @@ std::string iterations_csv(const IterationResult& result) {
               csv_number(layer.damping_pct) + "," + csv_number(layer.gmod) + "," +
               csv_number(100.0 * layer.change) + "," + (layer.limited ? "1" : "0") + "\n";
     }
+  return text;
+}
+
+/// The curves the analysis used, sampled for plots: per curved layer 51 strains from 1e-4 % to
+/// 10 %, 10 a decade, with the values the analysis takes there (held beyond the curve's end).
+std::string curves_csv(const std::vector<LayerCurve>& curves) {
+  std::string text = "layer,strain_pct,g_ratio,damping_pct\n";
+  for (std::size_t j = 0; j < curves.size(); ++j) {
+    if (curves[j].model == CurveModel::kLinear) continue;
+    for (int i = 0; i <= 50; ++i) {
+      const double strain = std::pow(10.0, -4.0 + i / 10.0);
+      const CurveValue value = layer_curve_value(curves[j], strain, 0.0);
+      text += std::to_string(j + 1) + "," + csv_number(strain) + "," + csv_number(value.g_ratio) +
+              "," + csv_number(value.damping_pct) + "\n";
+    }
+  }
   return text;
 }
 
@@ -239,8 +259,6 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       return 0;
     }
     const Run run = read_run(options.dir, options);
-    const int n_layers = run.settings.n_layers;
-    const auto soil_layers = static_cast<std::size_t>(n_layers - 1);
 
     std::vector<double> input;
     try {
@@ -250,17 +268,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     const IterationSettings settings{run.eql.ratio, run.eql.tol, run.eql.maxit,
                                      run.settings.time_step, *run.acc_unit};
-    const IterationResult result =
-        iterate(input, settings, run.layers, n_layers, run.layout.gmod, run.curves);
+    const IterationResult result = iterate(input, settings, run.layers, run.curves);
 
     // The strain-compatible ground: its input, record, run files, motions and iterations.
-    std::vector<double> gmod = run.layout.gmod;
-    std::vector<double> hh(run.layers.damping_ratio.begin(),
-                           run.layers.damping_ratio.begin() + n_layers);
-    for (std::size_t j = 0; j < soil_layers; ++j) {
-      gmod[j] = result.properties[j].gmod;
-      hh[j] = result.properties[j].damping_ratio;
-    }
+    const std::vector<common::Layer> layers = with_properties(run.layers, result.properties);
     const fs::path folder = options.dir / kEqlFolderName;
     std::error_code error;
     fs::create_directories(folder, error);
@@ -268,13 +279,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       throw Refusal(common::exit_status(common::kStopFileFault),
                     "cannot make the folder " + folder.string() + ": " + error.message());
     const std::optional<std::string> record_name = copy_record(options.dir, folder, run.layout);
-    const CopyLayers layers{
-        std::span<const double>(run.layers.thickness.data(), static_cast<std::size_t>(n_layers)),
-        std::span<const double>(run.layers.density.data(), static_cast<std::size_t>(n_layers)),
-        gmod, hh};
     write_file(folder / common::kInputFileName,
                strain_compatible_input(run.text, run.layout, run.eql, layers, record_name));
     write_file(folder / kIterationsFileName, iterations_csv(result));
+    write_file(folder / kCurvesFileName, curves_csv(run.curves));
 
     std::ostringstream run_console;
     const int run_status = run::execute(folder, run_console);

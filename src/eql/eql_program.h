@@ -9,6 +9,7 @@ namespace eql {
 
 inline constexpr const char* kEqlFolderName = "vem-yx-eql";
 inline constexpr const char* kIterationsFileName = "iterations.csv";
+inline constexpr const char* kCurvesFileName = "curves.csv";
 
 /// Exit statuses of vem-yx-eql: vem-yx's (0 done, 1 internal error, 2 input that cannot be
 /// used, 3 no record data, 4 spectral window refused, 5 a file that cannot be written), and:

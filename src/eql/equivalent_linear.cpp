@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "motion/ground_motions.h"
+#include "eql/strain_analysis.h"
 #include "spectral/fft.h"
 #include "spectral/record_filter.h"
 
@@ -17,35 +17,36 @@ std::vector<double> input_motion(const common::Settings& settings, std::vector<d
   return record;
 }
 
-common::LayerModel with_properties(const common::LayerModel& layers, int n_layers,
-                                   std::span<const LayerProperties> properties) {
-  common::LayerModel model = layers;
-  for (std::size_t j = 0; j < properties.size() && j + 1 < static_cast<std::size_t>(n_layers);
-       ++j) {
+std::vector<common::Layer> with_properties(std::span<const common::Layer> layers,
+                                           std::span<const LayerProperties> properties) {
+  std::vector<common::Layer> model(layers.begin(), layers.end());
+  for (std::size_t j = 0; j < properties.size() && j + 1 < layers.size(); ++j) {
     // As the run's reader derives it, so that the ground analysed here is the ground the
     // copied input describes.
-    model.velocity[j] = std::sqrt(properties[j].gmod / layers.density[j]);
-    model.damping_ratio[j] = properties[j].damping_ratio;
+    model[j].modulus = properties[j].gmod;
+    model[j].velocity = std::sqrt(properties[j].gmod / layers[j].density);
+    model[j].damping_ratio = properties[j].damping_ratio;
   }
   return model;
 }
 
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
-                        const common::LayerModel& layers, int n_layers,
-                        std::span<const double> gmax, std::span<const LayerCurve> curves) {
+                        std::span<const common::Layer> layers,
+                        std::span<const LayerCurve> curves) {
   IterationResult result;
-  const std::span<const double> hh(layers.damping_ratio.data(), curves.size());
+  std::vector<double> gmax;
+  std::vector<double> hh;
+  for (std::size_t j = 0; j < curves.size(); ++j) {
+    gmax.push_back(layers[j].modulus);
+    hh.push_back(layers[j].damping_ratio);
+  }
   for (std::size_t j = 0; j < curves.size(); ++j)
     result.properties.push_back(small_strain_properties(curves[j], gmax[j], hh[j]));
-  std::vector<double> modulus(gmax.begin(), gmax.end());
+  StrainAnalysis analysis(input, settings.time_step, settings.acc_unit);
   for (int iteration = 1; iteration <= settings.maxit; ++iteration) {
-    const common::LayerModel model = with_properties(layers, n_layers, result.properties);
-    for (std::size_t j = 0; j < curves.size(); ++j) modulus[j] = result.properties[j].gmod;
-    const motion::GroundMotions motions = motion::ground_motions(
-        input, settings.time_step, model, n_layers, modulus, settings.acc_unit);
-    std::vector<double> peak_pct(curves.size());
-    for (std::size_t j = 0; j < curves.size(); ++j)
-      peak_pct[j] = 100.0 * motions.peak_strain_mid[j];
+    const std::vector<common::Layer> model = with_properties(layers, result.properties);
+    std::vector<double> peak_pct = analysis.peak_strains(model);
+    for (double& peak : peak_pct) peak *= 100.0;
     result.steps.push_back(
         iteration_step(curves, gmax, hh, result.properties, peak_pct, settings.ratio));
     result.properties = result.steps.back().properties();

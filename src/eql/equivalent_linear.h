@@ -29,16 +29,16 @@ struct IterationResult {
   bool converged = false;
 };
 
-/// Iterates linear analyses of the ground `layers` (nlay layers, `gmax` their gmod) under the
+/// Iterates linear analyses of the ground `layers` (nlay layers, their gmod the Gmax) under the
 /// outcrop acceleration `input`: every analysis takes the properties of the step before (the
 /// small-strain ones first), its peak strains at mid-layer give the next. Stops when a step's
 /// change is at most `tol` percent, or after `maxit` analyses.
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
-                        const common::LayerModel& layers, int n_layers,
-                        std::span<const double> gmax, std::span<const LayerCurve> curves);
+                        std::span<const common::Layer> layers,
+                        std::span<const LayerCurve> curves);
 
 /// The layer model of a ground whose layers above the half-space have `properties`.
-common::LayerModel with_properties(const common::LayerModel& layers, int n_layers,
-                                   std::span<const LayerProperties> properties);
+std::vector<common::Layer> with_properties(std::span<const common::Layer> layers,
+                                           std::span<const LayerProperties> properties);
 
 }  // namespace eql

@@ -66,7 +66,8 @@ InputLayout read_input_layout(const std::string& text) {
 }
 
 std::string strain_compatible_input(const std::string& text, const InputLayout& layout,
-                                    const EqlInput& eql_input, const CopyLayers& layers,
+                                    const EqlInput& eql_input,
+                                    std::span<const common::Layer> layers,
                                     const std::optional<std::string>& record_name) {
   std::string out;
   std::size_t line = 0;
@@ -81,10 +82,10 @@ std::string strain_compatible_input(const std::string& text, const InputLayout& 
       if (line == layout.layer_lines.first) {
         // The new lines end as the input's lines end.
         const std::string ending = whole.ends_with("\r\n") ? "\r\n" : "\n";
-        for (std::size_t j = 0; j < layers.thickness.size(); ++j) {
+        for (std::size_t j = 0; j < layers.size(); ++j) {
           out += "  " + std::to_string(j + 1);
           for (const double value :
-               {layers.thickness[j], layers.density[j], layers.gmod[j], layers.hh[j]})
+               {layers[j].thickness, layers[j].density, layers[j].modulus, layers[j].damping_ratio})
             out += "  " + exact_number(value);
           out += ending;
         }

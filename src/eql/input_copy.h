@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
 #include "eql/eql_input.h"
 #include "eql/section_reader.h"
 
@@ -23,20 +24,13 @@ struct InputLayout {
 /// Reads the layout of an input text that the run's reader has accepted.
 InputLayout read_input_layout(const std::string& text);
 
-/// The ground of the copy: layers 1..nlay, the half-space last.
-struct CopyLayers {
-  std::span<const double> thickness;  // thickl
-  std::span<const double> density;    // rho
-  std::span<const double> gmod;       // gmod
-  std::span<const double> hh;         // hh
-};
-
 /// `text` with its layer lines replaced by one line "k thickl rho gmod hh" per layer (values
 /// written so that they read back exactly), without the lines of /eqlin/ and /eqtab/, and,
 /// when `record_name` is given, with that record file name in columns 16..45 of the record
 /// file name line. Every other line as in `text`.
 std::string strain_compatible_input(const std::string& text, const InputLayout& layout,
-                                    const EqlInput& eql_input, const CopyLayers& layers,
+                                    const EqlInput& eql_input,
+                                    std::span<const common::Layer> layers,
                                     const std::optional<std::string>& record_name);
 
 /// The shortest decimal text of `value` that reads back as the same double.

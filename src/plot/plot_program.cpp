@@ -13,6 +13,7 @@
 #include "common/settings.h"
 #include "common/stop.h"
 #include "plot/gnuplot_runner.h"
+#include "plot/iteration_plots.h"
 #include "plot/number_text.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
@@ -143,13 +144,19 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     common::Settings settings = run.input.settings;
     settings.n_points = static_cast<int>(run.record.size());
     const int ifrag = settings.ifrag;
-    const std::vector<PlotFiles> plots = {
+    std::vector<PlotFiles> plots = {
         record_plot(run.record, settings.time_step, ifrag),
         fourier_plot(run.spectrum, ifrag),
         amplification_plot(run.response.rows, fundamental),
         input_surface_plot(run.response.rows, ifrag),
         profile_plot(run.input.layers),
     };
+    try {
+      for (PlotFiles& plot : iteration_plots(run_dir, run.input.layers))
+        plots.push_back(std::move(plot));
+    } catch (const BadRunFile& bad) {
+      refuse(bad.what());
+    }
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ const std::string kEqlin =
 const std::string kEqtab =
     "/eqtab/\n ntab\n 1\n table 1: clay\n 3\n"
     " 0.0001 1.0 1.0\n 0.01 0.7 4.0\n 1.0 0.1 18.0\n";
+
+/// The ground of kLayers as the run's reader gives it.
+std::vector<common::Layer> four_layers() {
+  return {{4.0, 1.7, 24480.0, 120.0, 0.05},
+          {6.0, 1.8, 44800.0, std::sqrt(44800.0 / 1.8), 0.05},
+          {8.0, 1.9, 87120.0, std::sqrt(87120.0 / 1.9), 0.04},
+          {0.0, 2.1, 887250.0, 650.0, 0.02}};
+}
 
 TEST(EqlInput, ReadsBothSectionsAndWhereTheyLie) {
   const std::string text = "title\n" + kLayers + kEqlin + "other\n" + kEqtab + "tail\n";
@@ -62,9 +71,7 @@ TEST(EqlInput, ReadsBothSectionsAndWhereTheyLie) {
   EXPECT_EQ(input.eqtab_lines.first, 21u);
   EXPECT_EQ(input.eqtab_lines.last, 28u);
 
-  const std::vector<double> thickness = {4.0, 6.0, 8.0, 0.0};
-  const std::vector<double> density = {1.7, 1.8, 1.9, 2.1};
-  const std::vector<eql::LayerCurve> curves = eql::layer_curves(input, thickness, density, 4);
+  const std::vector<eql::LayerCurve> curves = eql::layer_curves(input, four_layers());
   ASSERT_EQ(curves.size(), 3u);
   // Layer 1's middle at 2 m, the water table at 2 m: σ'v = 1.7·9.81·2, σ'm = σ'v·2.2/3.
   const double stress_atm = 1.7 * 9.81 * 2.0 * (1.0 + 2.0 * 0.6) / 3.0 / 101.325;
@@ -132,9 +139,7 @@ TEST(EqlInput, RefusesADarendeliLayerWithoutEffectiveStress) {
   // The water table at the surface and water heavier than the soil.
   const std::string text = "/eqlin/\nh\n0.65 1 5\nh\n0.0 30 9.81\nh\n1\nh\n2 2 0 1 0.5 1 10\n";
   const eql::EqlInput input = eql::read_eql_input(text, 4);
-  const std::vector<double> thickness = {4.0, 6.0, 8.0, 0.0};
-  const std::vector<double> density = {1.7, 1.8, 1.9, 2.1};
-  EXPECT_STOP(eql::layer_curves(input, thickness, density, 4), 9999,
+  EXPECT_STOP(eql::layer_curves(input, four_layers()), 9999,
               " / Mean effective stress at the middle of layer 2 of curve line 1 of /eqlin/ is "
               "not positive in IDT-file /");
 }

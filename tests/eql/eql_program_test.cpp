@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <span>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -160,14 +161,11 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
 
 /// One soil layer over the half-space, read as the program reads it.
 struct OneLayerGround {
-  common::LayerModel layers;
-  std::vector<double> gmax = {72000.0, 1408000.0};
+  std::vector<common::Layer> layers = {
+      {20.0, 1.8, 72000.0, std::sqrt(72000.0 / 1.8), 0.05},
+      {0.0, 2.2, 1408000.0, std::sqrt(1408000.0 / 2.2), 0.02}};
   std::vector<double> input;
   OneLayerGround() {
-    layers.thickness = {20.0, 0.0};
-    layers.density = {1.8, 2.2};
-    layers.velocity = {std::sqrt(72000.0 / 1.8), std::sqrt(1408000.0 / 2.2)};
-    layers.damping_ratio = {0.05, 0.02};
     common::Settings settings;
     settings.time_step = 0.01;
     settings.bandwidth = 0.4;
@@ -185,12 +183,11 @@ struct OneLayerGround {
   }
   /// Peak strain [%] at mid-layer with the layer's modulus gmax·g_ratio and damping `hh`.
   double peak_strain(double g_ratio, double hh, double acc_unit) const {
-    common::LayerModel model = layers;
-    model.velocity[0] = std::sqrt(gmax[0] * g_ratio / 1.8);
-    model.damping_ratio[0] = hh;
-    const std::vector<double> modulus = {gmax[0] * g_ratio, gmax[1]};
-    return 100.0 *
-           motion::ground_motions(input, 0.01, model, 2, modulus, acc_unit).peak_strain_mid[0];
+    std::vector<common::Layer> model = layers;
+    model[0].modulus = 72000.0 * g_ratio;
+    model[0].velocity = std::sqrt(model[0].modulus / 1.8);
+    model[0].damping_ratio = hh;
+    return 100.0 * motion::ground_motions(input, 0.01, model, acc_unit).peak_strain_mid[0];
   }
 };
 
@@ -218,7 +215,7 @@ TEST(EquivalentLinear, UniformLayerConvergesToTheFixedPointOfADirectSearch) {
   const eql::IterationSettings settings{ratio, 1e-7, 200, 0.01, acc_unit};
   const std::vector<eql::LayerCurve> curves = {curve};
   const eql::IterationResult result =
-      eql::iterate(ground.input, settings, ground.layers, 2, ground.gmax, curves);
+      eql::iterate(ground.input, settings, ground.layers, curves);
   ASSERT_TRUE(result.converged);
   EXPECT_NEAR(result.steps.back().layers[0].g_ratio, fixed_point, 1e-7);
   EXPECT_NEAR(result.properties[0].gmod, fixed_point * 72000.0, 1e-7 * 72000.0);
@@ -230,8 +227,8 @@ struct Amplification {
   double f0 = 0.0;
   double peak = 0.0;
 };
-Amplification amplification(const common::LayerModel& layers) {
-  const motion::GroundTransfer ground(layers, 2);
+Amplification amplification(std::span<const common::Layer> layers) {
+  const motion::GroundTransfer ground(layers);
   std::vector<std::complex<double>> top(2), strain(1);
   Amplification result;
   double before = 0.0;
@@ -253,24 +250,24 @@ TEST(EquivalentLinear, StrongerInputSoftensAndDampsTheGroundMore) {
   eql::LayerCurve curve;
   curve.model = eql::CurveModel::kDarendeli;
   const double stress = eql::mean_effective_stress(
-      eql::vertical_effective_stress(ground.layers.thickness, ground.layers.density, 0, 0.0, 9.81,
+      eql::vertical_effective_stress(std::vector<double>{20.0, 0.0}, std::vector<double>{1.8, 2.2}, 0, 0.0, 9.81,
                                      9.81),
       0.5);
   curve.darendeli = eql::darendeli_curve({10.0, 1.0, 0.5, 1.0, 10.0}, stress / eql::kAtmosphereKpa);
   const std::vector<eql::LayerCurve> curves = {curve};
   // From the small-strain ground: Gmax and Darendeli's minimum damping.
   const std::vector<eql::LayerProperties> small_strain = {
-      eql::small_strain_properties(curve, ground.gmax[0], 0.05)};
-  const Amplification small = amplification(eql::with_properties(ground.layers, 2, small_strain));
+      eql::small_strain_properties(curve, 72000.0, 0.05)};
+  const Amplification small = amplification(eql::with_properties(ground.layers, small_strain));
   double f0 = small.f0;
   double peak = small.peak;
   for (const double scale : {0.5, 1.0, 2.0, 4.0}) {
     const eql::IterationSettings settings{0.65, 0.5, 30, 0.01, 0.01 * scale};
     const eql::IterationResult result =
-        eql::iterate(ground.input, settings, ground.layers, 2, ground.gmax, curves);
+        eql::iterate(ground.input, settings, ground.layers, curves);
     ASSERT_TRUE(result.converged) << scale;
     const Amplification now =
-        amplification(eql::with_properties(ground.layers, 2, result.properties));
+        amplification(eql::with_properties(ground.layers, result.properties));
     EXPECT_LT(now.f0, f0) << scale;
     EXPECT_LT(now.peak, peak) << scale;
     f0 = now.f0;

@@ -26,12 +26,12 @@ TEST(InputCopy, NewLayerLinesNoEqlSectionsEverythingElseAsItWas) {
   EXPECT_EQ(layout.record_name, "../records/r.acc");
 
   const eql::EqlInput eql_input = eql::read_eql_input(text, 3);
-  const std::vector<double> thickness = {4.0, 6.0, 0.0};
-  const std::vector<double> density = {1.7, 1.8, 2.1};
   const std::vector<double> gmod = {12345.678901234567, 0.1 + 0.2, 887250.0};
-  const std::vector<double> hh = {0.1234, 1e-300, 0.02};
-  const std::string copy = eql::strain_compatible_input(
-      text, layout, eql_input, {thickness, density, gmod, hh}, std::string("r.acc"));
+  const std::vector<common::Layer> layers = {{4.0, 1.7, gmod[0], 1.0, 0.1234},
+                                             {6.0, 1.8, gmod[1], 1.0, 1e-300},
+                                             {0.0, 2.1, gmod[2], 650.0, 0.02}};
+  const std::string copy =
+      eql::strain_compatible_input(text, layout, eql_input, layers, std::string("r.acc"));
   EXPECT_EQ(copy, "title\r\n/file_frag/\r\n h\r\n 1\r\n h\r\n               r.acc" +
                       std::string(25, ' ') +
                       " tail text\r\n"

@@ -1,0 +1,181 @@
+#include "plot/iteration_plots.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "plot/number_text.h"
+#include "plot/run_output_files.h"
+
+namespace plot {
+
+namespace {
+
+/// The rows of a CSV file with one header line, every field a number.
+std::vector<std::vector<double>> read_csv(const std::filesystem::path& path,
+                                          std::string_view header) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string name = path.filename().string();
+  std::string line;
+  if (!std::getline(in, line) || line != header)
+    throw BadRunFile(name + ", line 1: the header is not \"" + std::string(header) + "\"");
+  std::vector<std::vector<double>> rows;
+  for (int number = 2; std::getline(in, line); ++number) {
+    if (line.empty()) continue;
+    std::vector<double> row;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      const std::size_t end = std::min(line.find(',', start), line.size());
+      double value = 0.0;
+      const auto [ptr, error] = std::from_chars(line.data() + start, line.data() + end, value);
+      if (error != std::errc() || ptr != line.data() + end)
+        throw BadRunFile(name + ", line " + std::to_string(number) + ": not a number");
+      row.push_back(value);
+      start = end + 1;
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string preamble(const std::string& name, const std::string& what, int height) {
+  std::string s;
+  s += "# " + what + "\n";
+  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
+  s += "#   gnuplot " + name + ".gp\n";
+  s += "reset\nset encoding utf8\n";
+  s += "set terminal svg size 960," + std::to_string(height) +
+       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
+  s += "set output \"" + name + ".svg\"\n";
+  s += "set border lw 1 lc rgb \"#404040\"\n";
+  s += "set tics out nomirror scale 0.8\n";
+  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
+  s += "set key box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  s += "set logscale x 10\nset format x \"10^{%L}\"\n";
+  return s;
+}
+
+constexpr const char* kIterationsHeader =
+    "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
+constexpr const char* kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";
+
+/// Each curve used (one block per layer), its strain-compatible point (the last iteration's
+/// effective strain, held at the curve's end) marked.
+PlotFiles curves_plot(const std::vector<std::vector<double>>& curves,
+                      const std::vector<std::vector<double>>& last) {
+  PlotFiles plot;
+  plot.name = "eql_curves";
+  plot.height = 600;
+  plot.caption =
+      "The modulus-reduction and damping curves used, each layer's strain-compatible point "
+      "marked.";
+  std::map<int, std::string> blocks;
+  for (const auto& row : curves)
+    blocks[static_cast<int>(row[0])] +=
+        data_number(row[1]) + " " + data_number(row[2]) + " " + data_number(row[3]) + "\n";
+  std::string& d = plot.data;
+  d = "# strain [%], G/Gmax, damping [%]: one block per curved layer, then the points\n";
+  std::vector<int> order;
+  for (const auto& [layer, block] : blocks) {
+    d += "# layer " + std::to_string(layer) + "\n" + block + "\n\n";
+    order.push_back(layer);
+  }
+  d += "# layer, effective strain [%], G/Gmax, damping [%] of the last iteration\n";
+  for (const auto& row : last)
+    if (blocks.count(static_cast<int>(row[1])))
+      d += data_number(row[1]) + " " + data_number(row[2]) + " " + data_number(row[3]) + " " +
+           data_number(row[4]) + "\n";
+  const std::string points = std::to_string(order.size());
+
+  std::string& s = plot.script;
+  s = preamble(plot.name, "The curves used, the strain-compatible points marked.", plot.height);
+  s += "set multiplot layout 1,2 title \"Curves and strain-compatible points\" font \",17\"\n";
+  s += "set key bottom left\nset xlabel \"Shear strain [%]\"\n";
+  s += "set xrange [1e-4:10]\n";
+  if (order.empty()) {
+    s += "set label 1 \"no layer follows a curve\" at graph 0.5, graph 0.5 center\n";
+    s += "plot 2 notitle\nunset multiplot\n";
+    return plot;
+  }
+  s += "set ylabel \"G/Gmax\"\nset yrange [0:1.05]\n";
+  const auto plot_line = [&](int column) {
+    std::string line = "plot ";
+    for (std::size_t i = 0; i < order.size(); ++i)
+      line += "\"eql_curves.dat\" index " + std::to_string(i) +
+              " using 1:" + std::to_string(column) + " with lines lw 1.8 lc " +
+              std::to_string(i + 1) + " title \"layer " + std::to_string(order[i]) + "\", ";
+    line += "\"eql_curves.dat\" index " + points + " using 2:" + std::to_string(column + 1) +
+            " with points pt 7 ps 1.1 lc rgb \"black\" title \"strain-compatible\"\n";
+    return line;
+  };
+  s += plot_line(2);
+  s += "set key top left\nset ylabel \"Damping [%]\"\nset yrange [0:*]\n";
+  s += plot_line(3);
+  s += "unset multiplot\n";
+  return plot;
+}
+
+/// The effective strain at the middle of every layer against depth, one line per iteration.
+PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
+                              std::span<const common::Layer> layers) {
+  PlotFiles plot;
+  plot.name = "eql_strain_profile";
+  plot.height = 600;
+  plot.caption = "The effective strain at the middle of every layer against depth, per iteration.";
+  std::vector<double> middle;
+  double depth = 0.0;
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
+    const double h = layers[k].thickness;
+    middle.push_back(depth + h / 2.0);
+    depth += h;
+  }
+  std::map<int, std::string> blocks;
+  for (const auto& row : rows) {
+    const auto layer = static_cast<std::size_t>(row[1]);
+    if (layer < 1 || layer > middle.size())
+      throw BadRunFile("iterations.csv: no layer " + data_number(row[1]));
+    blocks[static_cast<int>(row[0])] +=
+        data_number(row[2]) + " " + data_number(middle[layer - 1]) + "\n";
+  }
+  std::string& d = plot.data;
+  d = "# effective strain [%], depth of the layer's middle: one block per iteration\n";
+  for (const auto& [iteration, block] : blocks)
+    d += "# iteration " + std::to_string(iteration) + "\n" + block + "\n\n";
+  std::string& s = plot.script;
+  s = preamble(plot.name, "The effective strain against depth, per iteration.", plot.height);
+  s += "set title \"Effective strain at mid-layer, iterations 1 to " +
+       std::to_string(blocks.size()) + "\" font \",17\"\n";
+  s += "set key bottom right\nset xlabel \"Effective shear strain [%]\"\n";
+  s += "set ylabel \"Depth [m]\"\nset yrange [" + data_number(depth) + ":0]\n";
+  s += "plot for [i=0:" + std::to_string(std::max<std::size_t>(blocks.size(), 1) - 1) +
+       "] \"eql_strain_profile.dat\" index i using 1:2 with linespoints pt 7 ps 0.7 lw 1.4 "
+       "title sprintf(\"iteration %d\", i + 1)\n";
+  return plot;
+}
+
+}  // namespace
+
+std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
+                                       std::span<const common::Layer> layers) {
+  const std::filesystem::path iterations = run_dir / "iterations.csv";
+  if (!std::filesystem::exists(iterations)) return {};
+  const std::vector<std::vector<double>> rows = read_csv(iterations, kIterationsHeader);
+  for (const auto& row : rows)
+    if (row.size() != 8) throw BadRunFile("iterations.csv: a row without 8 fields");
+  std::vector<std::vector<double>> curves;
+  if (std::filesystem::exists(run_dir / "curves.csv")) {
+    curves = read_csv(run_dir / "curves.csv", kCurvesHeader);
+    for (const auto& row : curves)
+      if (row.size() != 4) throw BadRunFile("curves.csv: a row without 4 fields");
+  }
+  std::vector<std::vector<double>> last;
+  const double last_iteration = rows.empty() ? 0.0 : rows.back()[0];
+  for (const auto& row : rows)
+    if (row[0] == last_iteration) last.push_back(row);
+  return {curves_plot(curves, last), strain_profile_plot(rows, layers)};
+}
+
+}  // namespace plot

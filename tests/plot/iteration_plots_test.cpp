@@ -1,0 +1,46 @@
+#include "plot/iteration_plots.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plot/run_output_files.h"
+#include "test_util.h"
+
+namespace {
+
+std::vector<common::Layer> two_layers() {
+  return {{4.0, 1.7, 24480.0, 120.0, 0.05},
+          {6.0, 1.8, 46080.0, 160.0, 0.05},
+          {0.0, 2.1, 887250.0, 650.0, 0.02}};
+}
+
+TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
+  testing_util::ScopedTempDir dir;
+  EXPECT_TRUE(plot::iteration_plots(dir.path(), two_layers()).empty());
+  testing_util::write_file(
+      dir.path() / "iterations.csv",
+      "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited\n"
+      "1,1,0.01,0.7,4,17000,40,0\n1,2,0.02,1,5,44800,0,0\n"
+      "2,1,0.03,0.5,6,12000,30,0\n2,2,0.04,1,5,44800,0,0\n");
+  testing_util::write_file(dir.path() / "curves.csv",
+                           "layer,strain_pct,g_ratio,damping_pct\n1,1e-04,1,1\n1,1,0.1,20\n");
+  const std::vector<plot::PlotFiles> plots = plot::iteration_plots(dir.path(), two_layers());
+  ASSERT_EQ(plots.size(), 2u);
+  EXPECT_EQ(plots[0].name, "eql_curves");
+  // Layer 1's curve, then its point of the last iteration (layer 2 is linear: no curve).
+  EXPECT_NE(plots[0].data.find("# layer 1\n1e-04 1 1\n1 0.1 20\n\n\n"), std::string::npos)
+      << plots[0].data;
+  EXPECT_NE(plots[0].data.find("\n1 0.03 0.5 6\n"), std::string::npos) << plots[0].data;
+  EXPECT_EQ(plots[0].data.find("\n2 0.04"), std::string::npos);
+  // Mid-layer depths 2 and 7, one block per iteration.
+  EXPECT_NE(
+      plots[1].data.find("# iteration 1\n0.01 2\n0.02 7\n\n\n# iteration 2\n0.03 2\n0.04 7\n"),
+      std::string::npos)
+      << plots[1].data;
+
+  testing_util::write_file(dir.path() / "curves.csv", "layer,strain\n");
+  EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), plot::BadRunFile);
+}
+
+}  // namespace
