@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "plot/number_text.h"
-#include "plot/run_output_files.h"
+#include "common/run_file_reader.h"
 
 namespace plot {
 
@@ -21,7 +21,7 @@ std::vector<std::vector<double>> read_csv(const std::filesystem::path& path,
   const std::string name = path.filename().string();
   std::string line;
   if (!std::getline(in, line) || line != header)
-    throw BadRunFile(name + ", line 1: the header is not \"" + std::string(header) + "\"");
+    throw common::BadRunFile(name + ", line 1: the header is not \"" + std::string(header) + "\"");
   std::vector<std::vector<double>> rows;
   for (int number = 2; std::getline(in, line); ++number) {
     if (line.empty()) continue;
@@ -32,7 +32,7 @@ std::vector<std::vector<double>> read_csv(const std::filesystem::path& path,
       double value = 0.0;
       const auto [ptr, error] = std::from_chars(line.data() + start, line.data() + end, value);
       if (error != std::errc() || ptr != line.data() + end)
-        throw BadRunFile(name + ", line " + std::to_string(number) + ": not a number");
+        throw common::BadRunFile(name + ", line " + std::to_string(number) + ": not a number");
       row.push_back(value);
       start = end + 1;
     }
@@ -136,7 +136,7 @@ PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
   for (const auto& row : rows) {
     const auto layer = static_cast<std::size_t>(row[1]);
     if (layer < 1 || layer > middle.size())
-      throw BadRunFile("iterations.csv: no layer " + data_number(row[1]));
+      throw common::BadRunFile("iterations.csv: no layer " + data_number(row[1]));
     blocks[static_cast<int>(row[0])] +=
         data_number(row[2]) + " " + data_number(middle[layer - 1]) + "\n";
   }
@@ -164,12 +164,12 @@ std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
   if (!std::filesystem::exists(iterations)) return {};
   const std::vector<std::vector<double>> rows = read_csv(iterations, kIterationsHeader);
   for (const auto& row : rows)
-    if (row.size() != 8) throw BadRunFile("iterations.csv: a row without 8 fields");
+    if (row.size() != 8) throw common::BadRunFile("iterations.csv: a row without 8 fields");
   std::vector<std::vector<double>> curves;
   if (std::filesystem::exists(run_dir / "curves.csv")) {
     curves = read_csv(run_dir / "curves.csv", kCurvesHeader);
     for (const auto& row : curves)
-      if (row.size() != 4) throw BadRunFile("curves.csv: a row without 4 fields");
+      if (row.size() != 4) throw common::BadRunFile("curves.csv: a row without 4 fields");
   }
   std::vector<std::vector<double>> last;
   const double last_iteration = rows.empty() ? 0.0 : rows.back()[0];

@@ -154,7 +154,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     try {
       for (PlotFiles& plot : iteration_plots(run_dir, run.input.layers))
         plots.push_back(std::move(plot));
-    } catch (const BadRunFile& bad) {
+    } catch (const common::BadRunFile& bad) {
       refuse(bad.what());
     }
 
