@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plot/plot_program.h"
+#include "plot/suite_plots.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ its gnuplot script NAME.gp beside it: edit the script and run "gnuplot NAME.gp" 
 to draw it again. vem-yx-plot needs gnuplot
 (Debian: gnuplot-nox); without it, it still writes the data files and the scripts.
 
+Given a suite folder (vem-yx-suite/, made by vem-yx-suite), it draws the suite instead:
+suite_ratio.svg (every run's spectral ratio, the median and median x exp(+-sigma_ln)) and
+suite_spectra.svg (the input and surface spectra of all runs), and report.html.
+
 Exit status: 0 done; 1 the input or a run file cannot be used (the message says which and
 where); 2 gnuplot is missing or failed; 64 a wrong command line.
 )";
@@ -52,6 +57,8 @@ int main(int argc, char** argv) {
     run_dir = argv[1];
   }
   try {
+    if (plot::is_suite_folder(run_dir))
+      return plot::make_suite_plots(run_dir, std::cout, std::cerr);
     return plot::make_plots(run_dir, std::cout, std::cerr);
   } catch (const std::exception& error) {
     std::cerr << "vem-yx-plot: " << error.what() << '\n';

@@ -1,0 +1,110 @@
+// Benchmarks of a suite: 11 records of 8192 points through the 20-layer ground (linear), run
+// in-process on one and on two threads, beside the same folders run by the programs as
+// processes, one folder after the other.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "suite/suite_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRecords = 11;
+
+/// A folder with the 20-layer ground, 11 records and their list, removed at the end.
+class SuiteDirectory {
+ public:
+  SuiteDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "vemyx-suite-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::ofstream input(path_ / "vem-yx.idt");
+    input << "/const/\nheader\n980.0 1.0 1.0\n/dainf/\nheader\n8192\n"
+             "/tcinf/\nheader\n0.01 0.0\n/niinf/\nheader\n0.5 0.25\n"
+             "/flinf/\nheader\n1\nheader\n0.4 0.1 25.0\n"
+             "/file_frag/\nheader\n1\nheader\n"
+          << std::string(15, ' ') << "bench.acc\nheader\n"
+          << std::string(15, ' ') << "NS\n/lyinf/\nheader\n20\nheader\n";
+    for (int j = 1; j <= 20; ++j) {
+      const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
+      const double density = j < 20 ? 1.8 : 2.3;
+      input << j << " 15.0 " << density << ' ' << density * velocity * velocity << ' '
+            << (j < 20 ? 0.05 : 0.01) << '\n';
+    }
+    input << "/motin/\nheader\n0.01\n";
+    std::ofstream list(path_ / "list.txt");
+    for (int r = 0; r < kRecords; ++r) {
+      const std::string name = "record-" + std::to_string(r) + ".acc";
+      list << name << " NS\n";
+      std::ofstream record(path_ / name);
+      record << "NS   benchmark record " << r << '\n';
+      const double f1 = 0.8 + 0.3 * r;
+      const double f2 = 4.0 + 0.7 * r;
+      for (int i = 0; i < 8192; ++i) {
+        const double t = i * 0.01;
+        record << 100.0 * std::sin(2.0 * M_PI * f1 * t) * std::exp(-0.05 * t) +
+                      30.0 * std::sin(2.0 * M_PI * f2 * t + 0.4)
+               << '\n';
+      }
+    }
+  }
+  ~SuiteDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+int suite_command(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  return suite::run_program(args, out, err);
+}
+
+/// The whole suite in-process: folders prepared, 11 runs of vem-yx and vem-yx-motion on
+/// state.range(0) threads, statistics collected.
+void BM_suite_in_process(benchmark::State& state) {
+  SuiteDirectory dir;
+  const std::vector<std::string> args = {"-C", dir.path().string(), "list.txt", "--jobs",
+                                         std::to_string(state.range(0))};
+  for (auto _ : state) {
+    if (suite_command(args) != 0) state.SkipWithError("the suite did not end normally");
+  }
+}
+BENCHMARK(BM_suite_in_process)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The same suite as a user would run it by hand: folders prepared, then in every folder the
+/// programs vem-yx and vem-yx-motion as processes, one folder after the other, then collected.
+void BM_suite_processes(benchmark::State& state) {
+  SuiteDirectory dir;
+  const std::string bin = VEMYX_BIN_DIR;
+  std::string script;
+  for (int r = 0; r < kRecords; ++r) {
+    const std::string folder = (r < 9 ? "0" : "") + std::to_string(r + 1) + "-NS";
+    script += "(cd '" + (dir.path() / "vem-yx-suite" / folder).string() + "' && '" + bin +
+              "/vem-yx' > /dev/null && '" + bin + "/vem-yx-motion' > /dev/null) && ";
+  }
+  script += "true";
+  const std::vector<std::string> prepare = {"--prepare", "-C", dir.path().string(), "list.txt"};
+  const std::vector<std::string> collect = {"--collect", "-C", dir.path().string()};
+  for (auto _ : state) {
+    if (suite_command(prepare) != 0 || std::system(script.c_str()) != 0 ||
+        suite_command(collect) != 0) {
+      state.SkipWithError("the suite did not end normally");
+    }
+  }
+}
+BENCHMARK(BM_suite_processes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "plot/suite_plots.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "plot/gnuplot_runner.h"
+#include "plot/plot_program.h"
+
+namespace plot {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::vector<std::string>> read_csv(const fs::path& path, const std::string& header) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path.string() + ": cannot be read");
+  std::string line;
+  if (!std::getline(in, line) || line != header) {
+    throw std::runtime_error(path.string() + ":1: the header is not \"" + header + "\"");
+  }
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::string field(const std::vector<std::string>& row, std::size_t i) {
+  return i < row.size() ? row[i] : std::string();
+}
+
+std::string html_escape(const std::string& text) {
+  std::string s;
+  for (const char c : text) {
+    if (c == '<')
+      s += "&lt;";
+    else if (c == '>')
+      s += "&gt;";
+    else if (c == '&')
+      s += "&amp;";
+    else
+      s += c;
+  }
+  return s;
+}
+
+std::string preamble(const std::string& name) {
+  return "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n"
+         "#   gnuplot " +
+         name +
+         ".gp\n"
+         "reset\nset encoding utf8\n"
+         "set terminal svg size 960,560 enhanced font \"sans-serif,15\" background rgb \"white\"\n"
+         "set output \"" +
+         name +
+         ".svg\"\n"
+         "set border lw 1 lc rgb \"#404040\"\nset tics out nomirror scale 0.8\n"
+         "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n"
+         "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n"
+         "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n"
+         "set xlabel \"Period T [s]\"\nset datafile missing \"NaN\"\n";
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error(path.string() + ": cannot be written");
+}
+
+}  // namespace
+
+bool is_suite_folder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / "motions.csv", ec) && fs::is_regular_file(dir / "runs.csv", ec);
+}
+
+int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  const fs::path plots = dir / kPlotFolderName;
+  std::string runs_data;
+  std::vector<std::vector<std::string>> runs;
+  std::vector<std::vector<std::string>> statistics;
+  int used = 0;
+  try {
+    runs = read_csv(dir / "runs.csv",
+                    "run,record,frag,scale,exit_status,pga_input,pga_surface,converged");
+    statistics = read_csv(dir / "spectra.csv",
+                          "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,"
+                          "median_psa_surface,n");
+    for (const auto& run : runs) {
+      if (field(run, 4) != "0") continue;
+      // An equivalent-linear run says whether it converged; its spectra are those of the
+      // strain-compatible ground.
+      const fs::path motion = field(run, 7).empty()
+                                  ? dir / field(run, 0) / "vem-yx-motion"
+                                  : dir / field(run, 0) / "vem-yx-eql" / "vem-yx-motion";
+      const auto rows =
+          read_csv(motion / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+      runs_data += "# " + field(run, 0) + ": period_s ratio psa_input psa_surface (5 %)\n";
+      for (const auto& row : rows) {
+        if (std::abs(std::stod(field(row, 1)) - 0.05) > 1e-9) continue;
+        runs_data +=
+            field(row, 0) + ' ' + field(row, 4) + ' ' + field(row, 2) + ' ' + field(row, 3) + '\n';
+      }
+      runs_data += "\n\n";
+      ++used;
+    }
+  } catch (const std::exception& error) {
+    err << "vem-yx-plot: " << error.what() << '\n';
+    return kExitBadRun;
+  }
+  std::string suite_data =
+      "# period_s median_ratio ln_std_ratio median_psa_input "
+      "median_psa_surface n (spectra.csv)\n";
+  for (const auto& row : statistics) {
+    const auto value = [&](std::size_t i) { return field(row, i).empty() ? "NaN" : field(row, i); };
+    suite_data += value(0) + ' ' + value(2) + ' ' + value(3) + ' ' + value(4) + ' ' + value(5) +
+                  ' ' + value(6) + '\n';
+  }
+
+  std::string ratio = preamble("suite_ratio");
+  ratio += "set title \"Surface-to-input ratio of the 5 % response spectra, " +
+           std::to_string(used) + " runs\"\nset ylabel \"PSA surface / PSA input\"\n";
+  std::string spectra = preamble("suite_spectra");
+  spectra += "set title \"5 % response spectra of the input and the surface, " +
+             std::to_string(used) +
+             " runs\"\nset ylabel \"PSA [unit of the records]\"\n"
+             "set logscale y 10\nset format y \"10^{%L}\"\n";
+  if (used == 0) {
+    const std::string none =
+        "set label 1 \"No run ended normally\" at graph 0.5,0.5 center\n"
+        "plot NaN notitle\n";
+    ratio += none;
+    spectra += none;
+  } else {
+    const std::string runs_loop =
+        "for [i=0:" + std::to_string(used - 1) + "] \"suite_runs.dat\" index i using 1:";
+    ratio += "plot " + runs_loop +
+             "2 with lines lc rgb \"#b0b0b0\" lw 1 notitle, \\\n"
+             "  NaN with lines lc rgb \"#b0b0b0\" lw 1 title \"each run\", \\\n"
+             "  \"suite.dat\" using 1:2 with lines lc rgb \"#d1495b\" lw 2.6 title \"median\", \\\n"
+             "  \"\" using 1:($2*exp($3)) with lines lc rgb \"#1f5fa8\" lw 1.6 dt 2 "
+             "title \"median × exp(±σ_{ln})\", \\\n"
+             "  \"\" using 1:($2/exp($3)) with lines lc rgb \"#1f5fa8\" lw 1.6 dt 2 notitle\n";
+    spectra += "plot " + runs_loop +
+               "3 with lines lc rgb \"#9fbfe0\" lw 1 notitle, \\\n"
+               "  " +
+               runs_loop +
+               "4 with lines lc rgb \"#eaa9b2\" lw 1 notitle, \\\n"
+               "  \"suite.dat\" using 1:4 with lines lc rgb \"#1f5fa8\" lw 2.6 "
+               "title \"input, median\", \\\n"
+               "  \"\" using 1:5 with lines lc rgb \"#d1495b\" lw 2.6 title \"surface, median\"\n";
+  }
+
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<title>vem-yx suite</title>\n<style>body{font-family:sans-serif;max-width:1000px;"
+      "margin:1em auto}table{border-collapse:collapse}td,th{border:1px solid #ccc;"
+      "padding:2px 8px;text-align:right}</style></head><body>\n"
+      "<h1>Suite of motions</h1>\n<p>" +
+      std::to_string(runs.size()) + " runs, " + std::to_string(used) +
+      " ended normally and enter the statistics.</p>\n<table>\n"
+      "<tr><th>run</th><th>record</th><th>frag</th><th>scale</th><th>exit status</th>"
+      "<th>PGA input</th><th>PGA surface</th><th>converged</th></tr>\n";
+  for (const auto& run : runs) {
+    page += "<tr>";
+    for (std::size_t i = 0; i < 8; ++i) page += "<td>" + html_escape(field(run, i)) + "</td>";
+    page += "</tr>\n";
+  }
+  page +=
+      "</table>\n"
+      "<h2>Spectral ratio</h2><p>Each run's ratio of the 5 % response spectra (grey), "
+      "their median and the median times and divided by exp(σ<sub>ln</sub>), the sample "
+      "log standard deviation.</p><img src=\"suite_ratio.svg\" alt=\"spectral ratios\">\n"
+      "<h2>Response spectra</h2><p>Input (blue) and surface (red) spectra of every run, "
+      "with their medians.</p><img src=\"suite_spectra.svg\" alt=\"response spectra\">\n"
+      "</body></html>\n";
+
+  try {
+    std::error_code ec;
+    fs::create_directories(plots, ec);
+    write_text(plots / "suite_runs.dat", runs_data);
+    write_text(plots / "suite.dat", suite_data);
+    write_text(plots / "suite_ratio.gp", ratio);
+    write_text(plots / "suite_spectra.gp", spectra);
+    write_text(plots / "report.html", page);
+  } catch (const std::exception& error) {
+    err << "vem-yx-plot: " << error.what() << '\n';
+    return kExitBadRun;
+  }
+  for (const char* script : {"suite_ratio.gp", "suite_spectra.gp"}) {
+    const auto outcome = run_gnuplot(plots, script);
+    if (outcome.end != GnuplotEnd::kDone) {
+      err << "vem-yx-plot: gnuplot "
+          << (outcome.end == GnuplotEnd::kNotFound ? "not found" : "failed") << " ("
+          << outcome.detail << "); the data files and scripts are in " << plots.string() << '\n';
+      return kExitGnuplot;
+    }
+  }
+  out << "vem-yx-plot: the suite's report is " << (plots / "report.html").string() << '\n';
+  return kExitDone;
+}
+
+}  // namespace plot

@@ -1,0 +1,77 @@
+// The files of a suite folder: the plan of its runs, each run's outcome as its folder holds
+// it, and the summary files runs.csv and spectra.csv. Whether the folders were run by
+// vem-yx-suite itself or elsewhere, the summary is made from these files alone.
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "suite/motion_list.h"
+
+namespace suite {
+
+inline constexpr const char* kSuiteFolder = "vem-yx-suite";
+inline constexpr const char* kPlanFile = "motions.csv";
+inline constexpr const char* kRunsFile = "runs.csv";
+inline constexpr const char* kSpectraFile = "spectra.csv";
+inline constexpr const char* kMessageFile = "message.txt";
+inline constexpr const char* kRunScript = "run-folder.sh";
+/// The damping of the suite's spectra.
+inline constexpr double kSuiteDamping = 0.05;
+
+/// One run of the plan: its folder name and its motion.
+struct PlannedRun {
+  std::string folder;
+  Motion motion;
+};
+
+/// Writes the plan: header "run,record,frag,scale" and one row per run.
+void write_plan(std::ostream& out, const std::vector<PlannedRun>& runs);
+/// Reads a plan written by write_plan; throws Error naming `name` and the line.
+std::vector<PlannedRun> read_plan(std::istream& in, const std::string& name);
+
+/// The text of message.txt for a program that ended with `exit_status`: the line
+/// "PROGRAM ended with exit status N:" followed by its console lines.
+std::string message_text(const std::string& program, int exit_status, const std::string& console);
+
+/// One row of a run's spectra.csv at the suite's damping.
+struct SpectrumRow {
+  std::string period_text;  ///< the period as the file writes it
+  double psa_input = 0.0;
+  double psa_surface = 0.0;
+  double ratio = 0.0;
+};
+
+/// What a run folder holds after its run.
+struct RunResult {
+  std::optional<int> exit_status;  ///< none: the folder has not been run
+  std::string pga_input;           ///< as summary.csv writes it; empty unless ended normally
+  std::string pga_surface;
+  std::string converged;  ///< "1"/"0" for equivalent-linear runs, else empty
+  std::vector<SpectrumRow> spectra;
+};
+
+/// Reads the outcome of the run folder `folder`: message.txt when a program stopped there,
+/// otherwise summary.csv and spectra.csv of vem-yx-motion/ (of vem-yx-eql/vem-yx-motion/ when
+/// `equivalent_linear`). Neither: not run. Throws Error naming the file and line when a file is
+/// there but cannot be used.
+RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear);
+
+/// Writes runs.csv: header "run,record,frag,scale,exit_status,pga_input,pga_surface,converged".
+void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
+                const std::vector<RunResult>& results);
+
+/// Writes spectra.csv over the runs that ended normally (exit status 0), in plan order:
+/// header "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,median_psa_surface,n".
+/// Throws Error when their periods differ. Returns the number of runs used.
+int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
+                  const std::vector<RunResult>& results);
+
+/// A number as the suite's CSV files write it: 9 significant digits, empty when not finite.
+std::string number_text(double value);
+
+}  // namespace suite

@@ -1,0 +1,280 @@
+#include "suite/suite_program.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "common/run_files.h"
+#include "run/run_driver.h"
+#include "suite/companions.h"
+#include "suite/motion_list.h"
+#include "suite/run_folder.h"
+
+namespace suite {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFooter = R"(
+LIST holds one motion per line, "record-file frag [scale]": the record file (relative to the
+list's folder), its frag name and a factor on its values (default 1); blank lines and lines
+starting with # are skipped. For each motion vem-yx-suite writes vem-yx-suite/NN-<frag>/ with a
+copy of vem-yx.idt naming the record, copied beside it and scaled, and runs there vem-yx,
+vem-yx-motion and, when the input has an /eqlin/ section, vem-yx-eql. Then it writes in
+vem-yx-suite/:
+  runs.csv      one row per motion: its folder, record, frag, scale, exit status, the peak
+                accelerations of input and surface, and (equivalent-linear) whether it converged;
+                a run that stopped leaves its console lines in message.txt of its folder
+  spectra.csv   per period, over the runs that ended normally: mean and median of the
+                surface-to-input ratio of the 5 % response spectra, the sample standard
+                deviation of its natural log, the median input and surface spectra, the count
+  motions.csv   the plan of the runs, which --collect reads
+  run-folder.sh runs one folder with the programs: "sh run-folder.sh FOLDER" (VEMYX_BIN names
+                the folder of the programs, else they are taken from PATH)
+--prepare and --collect split this for folders run elsewhere (see the README). The files are
+the same whatever the number of jobs.
+
+Exit status: 0 every run ended normally; 1 the summary is written but some runs stopped or did
+not run; 2 the list, the input or a suite file cannot be used (the message says which and
+where); 64 a wrong command line.
+)";
+
+constexpr const char* kRunScriptText = R"(#!/bin/sh
+# Runs one folder of a vem-yx suite where it lies, as vem-yx-suite does: vem-yx, then
+# vem-yx-motion, then vem-yx-eql when the input has an /eqlin/ section. A program that does not
+# end normally leaves its console lines in message.txt and ends the folder's run; then
+# "vem-yx-suite --collect" reads the folder. The programs are taken from the folder VEMYX_BIN
+# when it is set, else from PATH.
+# usage: sh run-folder.sh FOLDER
+cd "$1" || exit 1
+rm -f message.txt
+bin=${VEMYX_BIN:+$VEMYX_BIN/}
+step() {
+  "$bin$1" > console.txt 2>&1
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    { echo "$1 ended with exit status $status:"; cat console.txt; } > message.txt
+  fi
+  rm -f console.txt
+  [ "$status" -eq 0 ] || exit "$status"
+}
+step vem-yx
+step vem-yx-motion
+if grep -q '^/eqlin/' vem-yx.idt; then step vem-yx-eql; fi
+exit 0
+)";
+
+fs::path against(const fs::path& base, const fs::path& path) {
+  return path.is_absolute() ? path : base / path;
+}
+
+void remove_former_suite(const fs::path& suite_dir) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(suite_dir, ec);
+  if (!fs::exists(status)) return;
+  if (!fs::is_directory(status)) {
+    throw Error(suite_dir.string() + ": is in the way and is not a folder");
+  }
+  if (fs::is_empty(suite_dir, ec)) return;
+  if (!fs::exists(suite_dir / kPlanFile, ec)) {
+    throw Error(suite_dir.string() + ": holds files but no " + kPlanFile +
+                "; it was not made by vem-yx-suite and is left as it is");
+  }
+  fs::remove_all(suite_dir, ec);
+  if (ec) throw Error(suite_dir.string() + ": cannot be removed: " + ec.message());
+}
+
+}  // namespace
+
+std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
+                                      const std::filesystem::path& list_path) {
+  const auto motions = read_motion_list_file(list_path);
+  const fs::path input_path = base / common::kInputFileName;
+  std::string input;
+  if (!read_whole_file(input_path, input)) throw Error(input_path.string() + ": cannot be read");
+  try {
+    input_for_motion(input, "record.acc", motions.front().frag);  // the input's faults first
+  } catch (const Error& error) {
+    throw Error(input_path.string() + ": " + error.what());
+  }
+
+  const fs::path suite_dir = base / kSuiteFolder;
+  remove_former_suite(suite_dir);
+  std::error_code ec;
+  fs::create_directories(suite_dir, ec);
+  if (ec) throw Error(suite_dir.string() + ": cannot be created");
+
+  const fs::path list_dir = list_path.parent_path();
+  std::vector<PlannedRun> plan;
+  for (std::size_t i = 0; i < motions.size(); ++i) {
+    PlannedRun run{run_folder_name(i, motions.size(), motions[i].frag), motions[i]};
+    prepare_run_folder(suite_dir / run.folder, input, against(list_dir, run.motion.record),
+                       run.motion);
+    plan.push_back(run);
+  }
+  std::ostringstream text;
+  write_plan(text, plan);
+  write_whole_file(suite_dir / kPlanFile, text.str());
+  write_whole_file(suite_dir / kRunScript, kRunScriptText);
+  return plan;
+}
+
+int run_folder(const std::filesystem::path& folder) {
+  const auto stopped = [&](const std::string& program, int status, const std::string& console) {
+    write_whole_file(folder / kMessageFile, message_text(program, status, console));
+    return status;
+  };
+  std::string program = "vem-yx";
+  try {
+    std::error_code ec;
+    fs::remove(folder / kMessageFile, ec);
+    std::ostringstream console;
+    int status = run::execute(folder, console);
+    if (status != 0) return stopped(program, status, console.str());
+
+    std::string input;
+    read_whole_file(folder / common::kInputFileName, input);
+    program = kMotionProgram;
+    std::ostringstream motion_console;
+    status = run_motion(folder, motion_console, motion_console);
+    if (status != 0) return stopped(program, status, motion_console.str());
+    if (has_eqlin_section(input)) {
+      program = kEqlProgram;
+      std::ostringstream eql_console;
+      status = run_eql(folder, eql_console, eql_console);
+      if (status != 0) return stopped(program, status, eql_console.str());
+    }
+    return status;
+  } catch (const std::exception& error) {
+    return stopped(program, 1, std::string("internal error: ") + error.what());
+  }
+}
+
+void run_folders(const std::filesystem::path& suite_dir, const std::vector<PlannedRun>& plan,
+                 int jobs, std::ostream& out) {
+  std::atomic<std::size_t> next{0};
+  std::mutex console;
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < plan.size(); i = next++) {
+      const int status = run_folder(suite_dir / plan[i].folder);
+      std::string message;
+      if (status != 0) {
+        read_whole_file(suite_dir / plan[i].folder / kMessageFile, message);
+        message = message.substr(0, message.find(':'));
+      }
+      const std::lock_guard lock(console);
+      out << plan[i].folder << ": "
+          << (status == 0 ? "ended normally" : message + ", see " + kMessageFile) << '\n';
+      out.flush();
+    }
+  };
+  const std::size_t threads =
+      std::min<std::size_t>(plan.size(), static_cast<std::size_t>(std::max(jobs, 1)));
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (auto& thread : pool) thread.join();
+}
+
+int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
+  std::string plan_text;
+  const fs::path plan_path = suite_dir / kPlanFile;
+  if (!read_whole_file(plan_path, plan_text)) {
+    throw Error(plan_path.string() + ": cannot be read (make the suite with --prepare first)");
+  }
+  std::istringstream plan_in(plan_text);
+  const auto plan = read_plan(plan_in, plan_path.string());
+
+  std::vector<RunResult> results;
+  int normal = 0;
+  std::vector<std::string> others;
+  for (const auto& run : plan) {
+    const fs::path folder = suite_dir / run.folder;
+    std::string input;
+    if (!read_whole_file(folder / common::kInputFileName, input)) {
+      throw Error((folder / common::kInputFileName).string() + ": cannot be read");
+    }
+    results.push_back(read_run_result(folder, has_eqlin_section(input)));
+    const auto& status = results.back().exit_status;
+    if (status == 0) {
+      ++normal;
+    } else {
+      others.push_back(run.folder +
+                       (status ? " (exit status " + std::to_string(*status) + ")" : " (not run)"));
+    }
+  }
+  std::ostringstream runs;
+  write_runs(runs, plan, results);
+  std::ostringstream spectra;
+  const int used = write_spectra(spectra, plan, results);
+  write_whole_file(suite_dir / kRunsFile, runs.str());
+  write_whole_file(suite_dir / kSpectraFile, spectra.str());
+
+  out << "vem-yx-suite: " << plan.size() << " runs, " << normal << " ended normally";
+  if (!others.empty()) {
+    out << "; not used:";
+    for (const auto& other : others) out << ' ' << other;
+  }
+  out << '\n';
+  out << "wrote " << (fs::path(kSuiteFolder) / kRunsFile).string() << '\n';
+  out << "wrote " << (fs::path(kSuiteFolder) / kSpectraFile).string() << " (statistics over "
+      << used << " run" << (used == 1 ? "" : "s") << ")\n";
+  return others.empty() ? kExitDone : kExitRunsStopped;
+}
+
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Runs one ground under a suite of records, in parallel, and summarises their "
+      "response spectral ratios.",
+      "vem-yx-suite"};
+  app.footer(kFooter);
+  std::string list;
+  std::string directory = ".";
+  int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  bool prepare = false;
+  bool collect = false;
+  app.add_option("LIST", list, "the list of motions");
+  app.add_option("-C", directory, "run in DIR (which holds vem-yx.idt) instead of here")
+      ->option_text("DIR");
+  app.add_option("-j,--jobs", jobs, "runs at once (default: one per core)")
+      ->check(CLI::PositiveNumber);
+  auto* prepare_flag = app.add_flag("--prepare", prepare, "write the run folders, run nothing");
+  app.add_flag("--collect", collect, "summarise run folders that were run elsewhere")
+      ->excludes(prepare_flag);
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+    if (collect && !list.empty()) throw CLI::ValidationError("--collect takes no LIST");
+    if (!collect && list.empty()) throw CLI::RequiredError("LIST");
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return kExitDone;
+  } catch (const CLI::ParseError& error) {
+    err << "vem-yx-suite: " << error.what() << "; see vem-yx-suite --help\n";
+    return kExitUsage;
+  }
+
+  const fs::path base = directory;
+  const fs::path suite_dir = base / kSuiteFolder;
+  try {
+    if (collect) return collect_suite(suite_dir, out);
+    const auto plan = prepare_suite(base, against(base, list));
+    if (prepare) {
+      out << "vem-yx-suite: prepared " << plan.size() << " run folders in " << kSuiteFolder
+          << "/; run each (for instance: sh " << kSuiteFolder << '/' << kRunScript
+          << " FOLDER), then vem-yx-suite --collect\n";
+      return kExitDone;
+    }
+    run_folders(suite_dir, plan, jobs, out);
+    return collect_suite(suite_dir, out);
+  } catch (const Error& error) {
+    err << "vem-yx-suite: " << error.what() << '\n';
+    return kExitCannotUse;
+  }
+}
+
+}  // namespace suite

@@ -1,0 +1,44 @@
+// vem-yx-suite: one ground under a suite of records, each in its own run folder, run on a
+// pool of threads, summarised by the statistics of its response spectral ratios.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "suite/suite_files.h"
+
+namespace suite {
+
+/// Exit statuses of vem-yx-suite.
+inline constexpr int kExitDone = 0;  ///< every run ended normally
+inline constexpr int kExitRunsStopped =
+    1;  ///< the summary is written; some runs stopped or did not run
+inline constexpr int kExitCannotUse = 2;  ///< the list, the input or a suite file cannot be used
+inline constexpr int kExitUsage = 64;     ///< the command line is wrong
+
+/// Writes `base`/vem-yx-suite/ afresh for the list `list_path` and the input `base`/vem-yx.idt:
+/// a run folder per motion, the plan motions.csv and the script run-folder.sh. A former suite
+/// folder (one holding motions.csv) is removed first. Throws Error.
+std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
+                                      const std::filesystem::path& list_path);
+
+/// Runs the run folder `folder` in-process: vem-yx, then vem-yx-motion, then vem-yx-eql when
+/// the input asks for it. A program that does not end normally leaves message.txt and ends
+/// the run. Returns the exit status of the last program run.
+int run_folder(const std::filesystem::path& folder);
+
+/// Runs the folders of `plan` in `suite_dir` on `jobs` threads; says on `out`, as each run
+/// ends, how it ended.
+void run_folders(const std::filesystem::path& suite_dir, const std::vector<PlannedRun>& plan,
+                 int jobs, std::ostream& out);
+
+/// Reads the run folders of the suite folder `suite_dir` and writes runs.csv and spectra.csv
+/// there. Returns kExitDone when every run ended normally, else kExitRunsStopped. Throws Error.
+int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out);
+
+/// The whole command line of vem-yx-suite (without the program name). Returns the exit status.
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace suite

@@ -1,0 +1,43 @@
+#include "plot/suite_plots.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "plot/plot_program.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_util::read_file;
+using testing_util::write_file;
+
+TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
+  testing_util::ScopedTempDir dir;
+  const fs::path s = dir.path();
+  EXPECT_FALSE(plot::is_suite_folder(s));
+  write_file(s / "motions.csv", "run,record,frag,scale\n01-NS,a,NS,1\n02-NS,b,NS,1\n");
+  write_file(s / "runs.csv",
+             "run,record,frag,scale,exit_status,pga_input,pga_surface,converged\n"
+             "01-NS,a,NS,1,0,1,2,\n02-NS,b,NS,1,2,,,\n");
+  write_file(s / "spectra.csv",
+             "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,"
+             "median_psa_surface,n\n0.1,2,2,,1,2,1\n1,3,3,,1,3,1\n");
+  fs::create_directories(s / "01-NS/vem-yx-motion");
+  write_file(s / "01-NS/vem-yx-motion/spectra.csv",
+             "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,2,2\n1,0.05,1,3,3\n"
+             "0.1,0.02,1,9,9\n1,0.02,1,9,9\n");
+  ASSERT_TRUE(plot::is_suite_folder(s));
+  std::ostringstream out, err;
+  const int status = plot::make_suite_plots(s, out, err);
+  EXPECT_TRUE(status == plot::kExitDone || status == plot::kExitGnuplot) << err.str();
+  EXPECT_EQ(read_file(s / "vem-yx-plots/suite_runs.dat"),
+            "# 01-NS: period_s ratio psa_input psa_surface (5 %)\n0.1 2 1 2\n1 3 1 3\n\n\n");
+  EXPECT_EQ(read_file(s / "vem-yx-plots/suite.dat"),
+            "# period_s median_ratio ln_std_ratio median_psa_input median_psa_surface n "
+            "(spectra.csv)\n0.1 2 NaN 1 2 1\n1 3 NaN 1 3 1\n");
+  EXPECT_NE(read_file(s / "vem-yx-plots/report.html").find("<td>02-NS</td>"), std::string::npos);
+}
+
+}  // namespace

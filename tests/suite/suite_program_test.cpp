@@ -1,0 +1,231 @@
+// The whole suite, run in-process: vem-yx and its companions in every run folder.
+#include "suite/suite_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_util::read_file;
+using testing_util::write_file;
+
+// Three layers over the half-space, 256 points at 0.01 s, no filter: quick runs.
+const char* const kInput =
+    "Suite test ground\n"
+    "/const/\n h\n 980.0 1.0 1.0\n"
+    "/dainf/\n h\n 256\n"
+    "/tcinf/\n h\n 0.01 0.0\n"
+    "/niinf/\n h\n 0.5 0.25\n"
+    "/flinf/\n h\n 0\n h\n 2.0 0.1 20.0\n"
+    "/file_frag/\n h\n 1\n h\n               record.acc\n h\n               NS\n"
+    "/lyinf/\n h\n 4\n h\n"
+    " 1 4.0 1.7 24480.0 0.05\n"
+    " 2 6.0 1.8 87120.0 0.04\n"
+    " 3 8.0 1.9 171000.0 0.03\n"
+    " 4 0.0 2.1 887250.0 0.02\n";
+
+/// A record of 200 values: two decaying sines of frequencies f1 and f2 Hz.
+std::string record_text(double f1, double f2) {
+  std::string text = "test record\nNS   horizontal\n";
+  for (int i = 0; i < 200; ++i) {
+    const double t = 0.01 * i;
+    const double value =
+        100.0 * std::exp(-t) * (std::sin(2 * M_PI * f1 * t) + 0.5 * std::sin(2 * M_PI * f2 * t));
+    char line[64];
+    std::snprintf(line, sizeof line, "%12.6f\n", value);
+    text += line;
+  }
+  return text;
+}
+
+/// A folder with the input, two good records and a record whose fifth value is not a number.
+void write_suite(const fs::path& dir, const std::string& list) {
+  write_file(dir / "vem-yx.idt", kInput);
+  fs::create_directories(dir / "records");
+  write_file(dir / "records/a.acc", record_text(2.0, 7.0));
+  write_file(dir / "records/b.acc", record_text(1.0, 4.0));
+  std::string bad = record_text(3.0, 5.0);
+  bad.replace(bad.find('\n', bad.find("NS")) + 1, 0, " 1.0\n 2.0\n 3.0\n 4.0\nabc\n");
+  write_file(dir / "records/bad.acc", bad);
+  write_file(dir / "records/list.txt", list);
+}
+
+const char* const kThreeRecords = "# two good, one bad\na.acc NS\nbad.acc NS\n\nb.acc NS 0.5\n";
+
+int run(const std::vector<std::string>& args, std::string* console = nullptr) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = suite::run_program(args, out, err);
+  if (console != nullptr) *console = out.str() + err.str();
+  return status;
+}
+
+/// The values of column `column` of a CSV text, header skipped.
+std::vector<std::string> csv_column(const std::string& text, std::size_t column) {
+  std::vector<std::string> values;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::size_t start = 0;
+    for (std::size_t c = 0; c < column; ++c) start = line.find(',', start) + 1;
+    values.push_back(line.substr(start, line.find(',', start) - start));
+  }
+  return values;
+}
+
+TEST(SuiteProgram, ThreeRecordsOneBadTheSameFilesWithOneOrTwoJobs) {
+  testing_util::ScopedTempDir one;
+  testing_util::ScopedTempDir two;
+  write_suite(one.path(), kThreeRecords);
+  write_suite(two.path(), kThreeRecords);
+  std::string console;
+  ASSERT_EQ(run({"-C", one.path().string(), "--jobs", "1", "records/list.txt"}, &console),
+            suite::kExitRunsStopped)
+      << console;
+  ASSERT_EQ(run({"records/list.txt", "-C", two.path().string(), "-j", "2"}, &console),
+            suite::kExitRunsStopped)
+      << console;
+  const fs::path s1 = one.path() / "vem-yx-suite";
+  const fs::path s2 = two.path() / "vem-yx-suite";
+  for (const char* file : {"runs.csv", "spectra.csv", "motions.csv"}) {
+    EXPECT_EQ(read_file(s1 / file), read_file(s2 / file)) << file;
+  }
+  const std::string runs = read_file(s1 / "runs.csv");
+  EXPECT_EQ(csv_column(runs, 0), (std::vector<std::string>{"01-NS", "02-NS", "03-NS"}));
+  EXPECT_EQ(csv_column(runs, 3), (std::vector<std::string>{"1", "1", "0.5"}));
+  EXPECT_EQ(csv_column(runs, 4), (std::vector<std::string>{"0", "2", "0"}));
+  EXPECT_EQ(csv_column(runs, 5)[1], "");
+  EXPECT_FALSE(csv_column(runs, 5)[0].empty());
+  EXPECT_EQ(read_file(s1 / "02-NS/message.txt"),
+            "vem-yx ended with exit status 2:\n** Frag do not exit or Data do not exit **\n9999\n");
+  EXPECT_FALSE(fs::exists(s1 / "01-NS/message.txt"));
+  const auto counts = csv_column(read_file(s1 / "spectra.csv"), 6);
+  ASSERT_FALSE(counts.empty());
+  for (const auto& n : counts) EXPECT_EQ(n, "2");
+}
+
+TEST(SuiteProgram, AScaleOfTwoDoublesEveryPsaOfALinearRun) {
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "a.acc NS\na.acc NS 2\n");
+  std::string console;
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitDone)
+      << console;
+  const fs::path s = dir.path() / "vem-yx-suite";
+  const std::string once = read_file(s / "01-NS/vem-yx-motion/spectra.csv");
+  const std::string twice = read_file(s / "02-NS/vem-yx-motion/spectra.csv");
+  for (const std::size_t column : {2u, 3u}) {
+    const auto a = csv_column(once, column);
+    const auto b = csv_column(twice, column);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(std::stod(b[i]), 2.0 * std::stod(a[i]), 2e-7 * std::stod(b[i])) << i;
+    }
+  }
+  EXPECT_EQ(csv_column(once, 4), csv_column(twice, 4));
+}
+
+TEST(SuiteProgram, PreparedFoldersRunThroughGnuParallelCollectToTheSameFiles) {
+  if (std::system("command -v parallel > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "GNU parallel is not installed";
+  }
+  testing_util::ScopedTempDir here;
+  testing_util::ScopedTempDir elsewhere;
+  write_suite(here.path(), kThreeRecords);
+  write_suite(elsewhere.path(), kThreeRecords);
+  ASSERT_EQ(run({"-C", here.path().string(), "records/list.txt"}), suite::kExitRunsStopped);
+  std::string console;
+  ASSERT_EQ(run({"--prepare", "-C", elsewhere.path().string(), "records/list.txt"}, &console),
+            suite::kExitDone)
+      << console;
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "vem-yx-suite/01-NS/Ampo-yx.frd"));
+  const std::string bin = fs::path(VEMYX_BINARY).parent_path().string();
+  const std::string command = "cd '" + elsewhere.path().string() + "' && VEMYX_BIN='" + bin +
+                              "' parallel --will-cite sh vem-yx-suite/run-folder.sh ::: "
+                              "vem-yx-suite/*/ > /dev/null 2>&1";
+  std::system(command.c_str());  // one folder stops: parallel's status counts the failures
+  ASSERT_EQ(run({"--collect", "-C", elsewhere.path().string()}, &console), suite::kExitRunsStopped)
+      << console;
+  for (const char* file : {"runs.csv", "spectra.csv"}) {
+    EXPECT_EQ(read_file(here.path() / "vem-yx-suite" / file),
+              read_file(elsewhere.path() / "vem-yx-suite" / file))
+        << file;
+  }
+}
+
+/// The test ground with the record unit and a strain-compatible section: Darendeli curves in
+/// the top layer, `maxit` iterations at most to a tolerance of `tol` percent.
+std::string equivalent_linear_input(int maxit, double tol) {
+  std::ostringstream text;
+  text << kInput << "/motin/\n h\n 0.01\n"
+       << "/eqlin/\n h\n 0.65 " << tol << ' ' << maxit << "\n h\n 2.0 9.81 9.81\n h\n 1\n h\n"
+       << " 1 2 15.0 1.0 0.5 1.0 10\n";
+  return text.str();
+}
+
+TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "a.acc NS 5\n");
+  write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(40, 1.0));
+  std::string console;
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitDone)
+      << console;
+  const fs::path s = dir.path() / "vem-yx-suite";
+  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), std::vector<std::string>{"1"});
+  // One run: its median is its own ratio, from the strain-compatible ground's spectra.
+  const std::string own = read_file(s / "01-NS/vem-yx-eql/vem-yx-motion/spectra.csv");
+  const auto ratios = csv_column(own, 4);
+  const auto medians = csv_column(read_file(s / "spectra.csv"), 2);
+  ASSERT_FALSE(medians.empty());
+  EXPECT_EQ(medians.front(), suite::number_text(std::stod(ratios.front())));
+  EXPECT_NE(own, read_file(s / "01-NS/vem-yx-motion/spectra.csv"));
+
+  // One iteration to a tolerance it cannot meet: not converged, left out of the statistics.
+  write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(1, 1e-6));
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitRunsStopped)
+      << console;
+  const std::string runs = read_file(s / "runs.csv");
+  EXPECT_EQ(csv_column(runs, 4), std::vector<std::string>{"6"});
+  EXPECT_EQ(csv_column(runs, 7), std::vector<std::string>{"0"});
+  EXPECT_TRUE(csv_column(read_file(s / "spectra.csv"), 0).empty());
+}
+
+TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "a.acc NS\nb.acc\n");
+  const std::string d = dir.path().string();
+  std::string console;
+  EXPECT_EQ(run({"--help"}, &console), suite::kExitDone);
+  EXPECT_NE(console.find("record-file frag [scale]"), std::string::npos);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"--prepare", "--collect", "x"}, {"--collect", "x"}, {"-j", "0", "x"}, {"a", "b"}}) {
+    EXPECT_EQ(run(args, &console), suite::kExitUsage) << console;
+  }
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(console, "vem-yx-suite: " + d +
+                         "/records/list.txt:2: expected \"record-file frag [scale]\", found 1 "
+                         "item\n");
+  EXPECT_EQ(run({"-C", d, "--collect"}, &console), suite::kExitCannotUse);
+  write_file(dir.path() / "records/list.txt", "a.acc NS\n");
+  write_file(dir.path() / "vem-yx.idt", "/file_frag/\n h\n -1\n");
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(console, "vem-yx-suite: " + d +
+                         "/vem-yx.idt: a suite needs a record: ifrag of /file_frag/ must be a "
+                         "positive integer\n");
+  // A folder vem-yx-suite that the suite did not make is left alone.
+  write_file(dir.path() / "vem-yx.idt", kInput);
+  fs::create_directories(dir.path() / "vem-yx-suite");
+  write_file(dir.path() / "vem-yx-suite/notes.txt", "mine");
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(read_file(dir.path() / "vem-yx-suite/notes.txt"), "mine");
+}
+
+}  // namespace
