@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   int status;
   try {
-    status = run::main_program(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                               std::cerr);
+    status =
+        run::main_program(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   } catch (const std::bad_alloc&) {
     std::cout << " / Internal error: out of memory /" << std::endl;
     status = 1;

@@ -12,7 +12,8 @@
 namespace plot {
 
 /// The plots drawn from "iterations.csv" and "curves.csv" of `run_dir` (the folder that
-/// vem-yx-eql writes); none when there is no "iterations.csv". `layers` give the depths. A file whose layout does not match is a BadRunFile naming it and the line.
+/// vem-yx-eql writes); none when there is no "iterations.csv". `layers` give the depths. A file
+/// whose layout does not match is a BadRunFile naming it and the line.
 std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
                                        std::span<const common::Layer> layers);
 
