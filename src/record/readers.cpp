@@ -442,7 +442,9 @@ RawRecord read_text(const std::vector<std::string>& lines) {
                                               : "one value, or a time and a value");
     columns = items.size();
     double first = 0.0, second = 0.0;
-    if (!parse_number(items[0], first) || (columns == 2 && !parse_number(items[1], second)))
+    // A line of separators alone holds no item at all.
+    if (items.empty() || !parse_number(items[0], first) ||
+        (columns == 2 && !parse_number(items[1], second)))
       throw InputError(number,
                        "numbers (a value, or a time and a value; lines starting with # "
                        "are comments), found " +

@@ -149,6 +149,10 @@ TEST(ReadRawRecord, SaysWhichLineAndWhatWasExpected) {
       {"1 2\n3 4 5\n", Format::kText, 2, "a time and a value, as on the lines before"},
       {"0 1\n0.01 2\n0.025 3\n0.03 4\n", Format::kText, 3,
        "times at a constant step (0.010000 s from the first and last times)"},
+      {"1\n, ,\n", Format::kText, 2, "one value, as on the lines before"},
+      {", ,\n", Format::kText, 1,
+       "numbers (a value, or a time and a value; lines starting with # are comments), found "
+       "\", ,\""},
       {"time acc\n", Format::kText, 1,
        "numbers (a value, or a time and a value; lines starting with # are comments), found "
        "\"time acc\""},
