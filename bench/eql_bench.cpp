@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_case.h"
 #include "eql/eql_input.h"
 #include "eql/eql_program.h"
 #include "eql/equivalent_linear.h"
@@ -44,18 +45,7 @@ class EqlDirectory {
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     std::ofstream input(path_ / "vem-yx.idt");
-    input << "/const/\nheader\n980.0 1.0 1.0\n/dainf/\nheader\n8192\n"
-             "/tcinf/\nheader\n0.01 0.0\n/niinf/\nheader\n0.5 0.25\n"
-             "/flinf/\nheader\n1\nheader\n0.4 0.1 25.0\n"
-             "/file_frag/\nheader\n1\nheader\n"
-          << std::string(15, ' ') << "bench.acc\nheader\n"
-          << std::string(15, ' ') << "NS\n/lyinf/\nheader\n20\nheader\n";
-    for (int j = 1; j <= 20; ++j) {
-      const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
-      const double density = j < 20 ? 1.8 : 2.3;
-      input << j << " 15.0 " << density << ' ' << density * velocity * velocity << ' '
-            << (j < 20 ? 0.05 : 0.01) << '\n';
-    }
+    bench_case::write_ground_input(input);
     input << "/motin/\nheader\n0.01\n/eqlin/\nheader\n0.65 1.0 30\nheader\n2.0 9.81 9.81\n"
              "header\n19\nheader\n";
     for (int j = 1; j <= 19; ++j) input << j << " 2 " << (j % 2 ? 0.0 : 20.0) << " 1 0.5 1 10\n";

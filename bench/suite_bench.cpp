@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_case.h"
 #include "suite/suite_program.h"
 
 namespace {
@@ -28,18 +29,7 @@ class SuiteDirectory {
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
     std::ofstream input(path_ / "vem-yx.idt");
-    input << "/const/\nheader\n980.0 1.0 1.0\n/dainf/\nheader\n8192\n"
-             "/tcinf/\nheader\n0.01 0.0\n/niinf/\nheader\n0.5 0.25\n"
-             "/flinf/\nheader\n1\nheader\n0.4 0.1 25.0\n"
-             "/file_frag/\nheader\n1\nheader\n"
-          << std::string(15, ' ') << "bench.acc\nheader\n"
-          << std::string(15, ' ') << "NS\n/lyinf/\nheader\n20\nheader\n";
-    for (int j = 1; j <= 20; ++j) {
-      const double velocity = j < 20 ? 150.0 + 10.0 * (j - 1) : 760.0;
-      const double density = j < 20 ? 1.8 : 2.3;
-      input << j << " 15.0 " << density << ' ' << density * velocity * velocity << ' '
-            << (j < 20 ? 0.05 : 0.01) << '\n';
-    }
+    bench_case::write_ground_input(input);
     input << "/motin/\nheader\n0.01\n";
     std::ofstream list(path_ / "list.txt");
     for (int r = 0; r < kRecords; ++r) {
