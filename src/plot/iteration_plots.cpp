@@ -1,45 +1,16 @@
 #include "plot/iteration_plots.h"
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
 #include <map>
 #include <string>
-#include <string_view>
 
 #include "common/run_file_reader.h"
+#include "plot/csv_table.h"
 #include "plot/number_text.h"
 
 namespace plot {
 
 namespace {
-
-/// The rows of a CSV file with one header line, every field a number.
-std::vector<std::vector<double>> read_csv(const std::filesystem::path& path,
-                                          std::string_view header) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string name = path.filename().string();
-  std::string line;
-  if (!std::getline(in, line) || line != header)
-    throw common::BadRunFile(name + ", line 1: the header is not \"" + std::string(header) + "\"");
-  std::vector<std::vector<double>> rows;
-  for (int number = 2; std::getline(in, line); ++number) {
-    if (line.empty()) continue;
-    std::vector<double> row;
-    std::size_t start = 0;
-    while (start <= line.size()) {
-      const std::size_t end = std::min(line.find(',', start), line.size());
-      double value = 0.0;
-      const auto [ptr, error] = std::from_chars(line.data() + start, line.data() + end, value);
-      if (error != std::errc() || ptr != line.data() + end)
-        throw common::BadRunFile(name + ", line " + std::to_string(number) + ": not a number");
-      row.push_back(value);
-      start = end + 1;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
 
 std::string preamble(const std::string& name, const std::string& what, int height) {
   std::string s;
@@ -162,12 +133,12 @@ std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
                                        std::span<const common::Layer> layers) {
   const std::filesystem::path iterations = run_dir / "iterations.csv";
   if (!std::filesystem::exists(iterations)) return {};
-  const std::vector<std::vector<double>> rows = read_csv(iterations, kIterationsHeader);
+  const std::vector<std::vector<double>> rows = read_csv_numbers(iterations, kIterationsHeader);
   for (const auto& row : rows)
     if (row.size() != 8) throw common::BadRunFile("iterations.csv: a row without 8 fields");
   std::vector<std::vector<double>> curves;
   if (std::filesystem::exists(run_dir / "curves.csv")) {
-    curves = read_csv(run_dir / "curves.csv", kCurvesHeader);
+    curves = read_csv_numbers(run_dir / "curves.csv", kCurvesHeader);
     for (const auto& row : curves)
       if (row.size() != 4) throw common::BadRunFile("curves.csv: a row without 4 fields");
   }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,8 +19,10 @@
 #include "common/settings.h"
 #include "common/stop.h"
 #include "common/version.h"
+#include "plot/file_times.h"
 #include "plot/gnuplot_runner.h"
 #include "plot/iteration_plots.h"
+#include "plot/motion_plots.h"
 #include "plot/number_text.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
@@ -120,20 +121,6 @@ Run read_run(const std::filesystem::path& dir) {
   return run;
 }
 
-std::string local_time(std::chrono::system_clock::time_point when) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm parts{};
-  localtime_r(&t, &parts);
-  char text[64];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &parts);
-  return text;
-}
-
-std::string local_time(std::filesystem::file_time_type when) {
-  return local_time(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-      std::chrono::file_clock::to_sys(when)));
-}
-
 /// The oldest of the three output run files: the time of the run.
 std::filesystem::file_time_type run_time(const std::filesystem::path& dir) {
   std::filesystem::file_time_type oldest = std::filesystem::file_time_type::max();
@@ -154,9 +141,7 @@ void check_fresh(const std::filesystem::path& dir, const Run& run) {
   if (!run.record_path.empty()) inputs.push_back(run.record_path);
   for (const std::filesystem::path& input : inputs) {
     const auto changed = std::filesystem::last_write_time(input, error);
-    // A copy of a whole run folder may write the input a moment after the run files; an
-    // edit comes later than that.
-    if (!error && changed > written + std::chrono::seconds(2))
+    if (!error && changed > written + kCopyMargin)
       refuse(input.filename().string() + " was changed (" + local_time(changed) +
              ") after the run files were written (" + local_time(written) + "); run vem-yx again");
   }
@@ -280,6 +265,21 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     } catch (const common::BadRunFile& bad) {
       refuse(bad.what());
     }
+    const std::size_t run_plots = plots.size();
+    MotionRun motion_run;
+    motion_run.ifrag = ifrag;
+    motion_run.input_motion = analysed;
+    motion_run.time_step = settings.time_step;
+    motion_run.frag = run.input.frag;
+    motion_run.layers = run.input.layers;
+    motion_run.changed_inputs = {run_dir / common::kInputFileName};
+    if (!run.record_path.empty()) motion_run.changed_inputs.push_back(run.record_path);
+    const MotionPlots motion = motion_plots(run_dir, motion_run);
+    if (!motion.left_out.empty())
+      err << "vem-yx-plot: " << kMotionFolderName
+          << "/ is left out of the report: " << motion.left_out
+          << "; run vem-yx-motion again in this folder to refresh it\n";
+    plots.insert(plots.end(), motion.plots.begin(), motion.plots.end());
 
     RunIdentity identity;
     identity.title = input_title(run.input_text);
@@ -300,12 +300,17 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     content.layers = run.response.layers;
     content.highest = highest;
     content.fundamental = fundamental;
-    content.plots = plots;
+    content.plots = std::span<const PlotFiles>(plots).first(run_plots);
+    content.motion = &motion;
     content.site = site_descriptors(run.input.layers);
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;
     make_plot_folder(folder);
+    if (motion.plots.empty())  // none left from an earlier report to be taken for current
+      for (const char* name : kMotionPlotNames)
+        for (const char* extension : {".dat", ".gp", ".svg"})
+          std::filesystem::remove(folder / (std::string(name) + extension), error);
     for (const PlotFiles& plot : plots) {
       write_text(folder / (plot.name + ".dat"), plot.data);
       write_text(folder / (plot.name + ".gp"), plot.script);

@@ -56,6 +56,55 @@ std::string frequency_and_period(const Peak& peak) {
 
 std::string code(std::string_view name) { return "<code>" + std::string(name) + "</code>"; }
 
+std::string figure(const PlotFiles& plot) {
+  return "<figure>\n<img src=\"" + plot.name + ".svg\" width=\"960\" height=\"" +
+         std::to_string(plot.height) + "\" alt=\"" + plot.name + " plot\">\n<figcaption>" +
+         plot.caption + " Files: " + plot.name + ".dat, " + plot.name + ".gp, " + plot.name +
+         ".svg.</figcaption>\n</figure>\n";
+}
+
+std::string summary_row(std::string_view quantity, std::string_view name,
+                        const std::string& value) {
+  return "<tr><th>" + std::string(quantity) + "</th><td>" + code(name) + "</td>" + cell(value) +
+         "</tr>\n";
+}
+
+/// The motions in the ground from vem-yx-motion/: its summary values and plots, or why the
+/// folder is left out.
+std::string motion_section(const MotionPlots& motion) {
+  std::string page = "<h2>Motions in the ground</h2>\n";
+  if (!motion.left_out.empty())
+    return page + "<p class=\"note\">vem-yx-motion/ is left out of this report: " +
+           html_escaped(motion.left_out) +
+           ". Run vem-yx-motion again in this folder, then vem-yx-plot, to show it.</p>\n";
+  const MotionSummary& s = motion.summary;
+  const std::string damping =
+      s.damping ? " at " + readable_number(100.0 * *s.damping) + " % damping" : std::string();
+  page += "<p class=\"note\">From vem-yx-motion/ (written " + html_escaped(motion.written) +
+          "): the record as analysed taken as the motion where the half-space crops out, the "
+          "motion of the free surface, their response spectra and the peaks through the "
+          "profile. Accelerations and PSA are in the unit of the record; the values below are "
+          "those of summary.csv.</p>\n";
+  page += "<table>\n<tr><th>Quantity</th><th>summary.csv</th><th>Value</th></tr>\n";
+  page += summary_row("Peak acceleration of the input", "pga_input", readable_number(s.pga_input));
+  page += summary_row("Peak acceleration at the surface", "pga_surface",
+                      readable_number(s.pga_surface));
+  page +=
+      summary_row("Ratio of the peaks, surface / input", "pga_ratio", readable_number(s.pga_ratio));
+  page += summary_row("Period of the largest surface PSA" + damping + " [s]",
+                      "period_max_psa_surface", readable_number(s.period_max_psa_surface));
+  if (s.max_psa_surface)
+    page += summary_row("Largest surface PSA" + damping, "max_psa_surface",
+                        readable_number(*s.max_psa_surface));
+  page += summary_row("Largest ratio of the spectra, surface / input" + damping, "max_psa_ratio",
+                      readable_number(s.max_psa_ratio));
+  page += summary_row("Period of the largest ratio [s]", "period_max_psa_ratio",
+                      readable_number(s.period_max_psa_ratio));
+  page += "</table>\n";
+  for (const PlotFiles& plot : motion.plots) page += figure(plot);
+  return page;
+}
+
 }  // namespace
 
 std::string html_escaped(std::string_view text) {
@@ -203,12 +252,8 @@ std::string report_page(const ReportContent& content) {
   page += "</table>\n";
 
   page += "<h2>Plots</h2>\n";
-  for (const PlotFiles& plot : content.plots) {
-    page += "<figure>\n<img src=\"" + plot.name + ".svg\" width=\"960\" height=\"" +
-            std::to_string(plot.height) + "\" alt=\"" + plot.name + " plot\">\n";
-    page += "<figcaption>" + plot.caption + " Files: " + plot.name + ".dat, " + plot.name +
-            ".gp, " + plot.name + ".svg.</figcaption>\n</figure>\n";
-  }
+  for (const PlotFiles& plot : content.plots) page += figure(plot);
+  if (content.motion && content.motion->present) page += motion_section(*content.motion);
   page += std::string(kLoadMarker);
   page += "</body>\n</html>\n";
   return page;

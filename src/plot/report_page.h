@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/settings.h"
+#include "plot/motion_plots.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
 #include "plot/site_descriptors.h"
@@ -35,6 +36,9 @@ struct ReportContent {
   std::optional<Peak> fundamental;   ///< the lowest peak of A1/An
   std::span<const PlotFiles> plots;  ///< shown in this order as `name`.svg
   SiteDescriptors site;
+  /// vem-yx-motion/ beside the run: its plots and summary when drawn, or why it is left out;
+  /// nothing of it shows when the folder is absent.
+  const MotionPlots* motion = nullptr;
 };
 
 /// The page "report.html". Text of the input files (title, names, folder) is escaped.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "plot/csv_table.h"
 #include "plot/gnuplot_runner.h"
 #include "plot/plot_program.h"
 
@@ -16,22 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::vector<std::string>> read_csv(const fs::path& path, const std::string& header) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error(path.string() + ": cannot be read");
-  std::string line;
-  if (!std::getline(in, line) || line != header) {
-    throw std::runtime_error(path.string() + ":1: the header is not \"" + header + "\"");
-  }
+/// The rows of a CSV file as text fields.
+std::vector<std::vector<std::string>> read_csv_fields(const fs::path& path,
+                                                      const std::string& header) {
   std::vector<std::vector<std::string>> rows;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    rows.push_back(fields);
-  }
+  for (CsvRow& row : read_csv(path, header).rows) rows.push_back(std::move(row.fields));
   return rows;
 }
 
@@ -92,11 +82,11 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
   std::vector<std::vector<std::string>> statistics;
   int used = 0;
   try {
-    runs = read_csv(dir / "runs.csv",
-                    "run,record,frag,scale,exit_status,pga_input,pga_surface,converged");
-    statistics = read_csv(dir / "spectra.csv",
-                          "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,"
-                          "median_psa_surface,n");
+    runs = read_csv_fields(dir / "runs.csv",
+                           "run,record,frag,scale,exit_status,pga_input,pga_surface,converged");
+    statistics = read_csv_fields(dir / "spectra.csv",
+                                 "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,"
+                                 "median_psa_surface,n");
     for (const auto& run : runs) {
       if (field(run, 4) != "0") continue;
       // An equivalent-linear run says whether it converged; its spectra are those of the
@@ -105,7 +95,7 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
                                   ? dir / field(run, 0) / "vem-yx-motion"
                                   : dir / field(run, 0) / "vem-yx-eql" / "vem-yx-motion";
       const auto rows =
-          read_csv(motion / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+          read_csv_fields(motion / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
       runs_data += "# " + field(run, 0) + ": period_s ratio psa_input psa_surface (5 %)\n";
       for (const auto& row : rows) {
         if (std::abs(std::stod(field(row, 1)) - 0.05) > 1e-9) continue;

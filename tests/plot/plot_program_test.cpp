@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "motion/motion_program.h"
 #include "one_layer_run.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -35,24 +37,29 @@ void expect_well_formed(const fs::path& svg) {
       << svg << ": " << read_file(svg.parent_path() / "console.txt");
 }
 
+// With the motions of vem-yx-motion beside the run, as tools/run_example.sh makes them.
 TEST(PlotProgram, DrawsTheExample) {
   ScopedTempDir dir;
   fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", dir.path(), fs::copy_options::recursive);
   std::ostringstream console;
   ASSERT_EQ(run::execute(dir.path(), console), 0) << console.str();
+  ASSERT_EQ(motion::run_program({dir.path().string()}, console, console), motion::kExitDone)
+      << console.str();
 
   ASSERT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), 0)
       << read_file(dir.path() / "console.txt");
   const fs::path folder = dir.path() / "vem-yx-plots";
   const std::string report = read_file(folder / "report.html");
   EXPECT_NE(report.find("</html>"), std::string::npos);
-  for (const char* plot : kPlots) {
+  std::vector<std::string> plots(std::begin(kPlots), std::end(kPlots));
+  plots.insert(plots.end(), {"motion_acceleration", "motion_spectra", "motion_peaks"});
+  for (const std::string& plot : plots) {
     for (const char* extension : {".dat", ".gp", ".svg"}) {
-      const fs::path file = folder / (std::string(plot) + extension);
+      const fs::path file = folder / (plot + extension);
       EXPECT_TRUE(fs::is_regular_file(file) && fs::file_size(file) > 0) << file;
     }
-    expect_well_formed(folder / (std::string(plot) + ".svg"));
-    EXPECT_NE(report.find("<img src=\"" + std::string(plot) + ".svg\""), std::string::npos) << plot;
+    expect_well_formed(folder / (plot + ".svg"));
+    EXPECT_NE(report.find("<img src=\"" + plot + ".svg\""), std::string::npos) << plot;
   }
 }
 

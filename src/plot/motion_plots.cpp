@@ -1,0 +1,425 @@
+#include "plot/motion_plots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/run_file_reader.h"
+#include "common/stop.h"
+#include "plot/csv_table.h"
+#include "plot/file_times.h"
+#include "plot/number_text.h"
+#include "run/record_file.h"
+
+namespace plot {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFiles[] = {"input.acc", "surface.acc", "spectra.csv", "profile.csv",
+                                  "summary.csv"};
+constexpr double kDefaultDamping = 0.05;
+
+/// Why the folder does not belong to the run as its input stands now.
+struct NotCurrent : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// The companion writes ten digits; the run's own values compared with them have seven.
+bool same_value(double file_value, double value, double scale) {
+  return std::abs(file_value - value) <= 1e-6 * scale;
+}
+
+/// A motion in the record layout, read as vem-yx reads a record: the frag line of `frag`, then
+/// the values. It must hold exactly the run's N values (read_record fills to a power of two).
+std::vector<double> read_motion(const fs::path& folder, const char* name, std::string_view frag,
+                                std::size_t n) {
+  std::ifstream in(folder / name, std::ios::binary);
+  if (!in) throw NotCurrent(std::string(name) + " cannot be read");
+  std::ostringstream ignored;  // the reader's line for a spectrum file
+  const std::string frag_name(frag.substr(0, frag.find_last_not_of(' ') + 1));
+  try {
+    std::vector<double> values = run::read_record(in, frag, static_cast<int>(2 * n), ignored);
+    if (values.size() != n)
+      throw NotCurrent(std::string(name) + " holds another number of values than the N = " +
+                       std::to_string(n) + " of the run");
+    return values;
+  } catch (const common::Stop& stop) {
+    if (stop.code == common::kStopNoData)
+      throw NotCurrent(std::string(name) + " holds no values of the frag \"" + frag_name +
+                       "\" of vem-yx.idt");
+    throw NotCurrent(std::string(name) +
+                     " holds a value that cannot be read or more than the N = " +
+                     std::to_string(n) + " values of the run");
+  }
+}
+
+/// The oldest of the companion's files: when it ran.
+fs::file_time_type written_time(const fs::path& folder) {
+  fs::file_time_type oldest = fs::file_time_type::max();
+  for (const char* name : kFiles) {
+    std::error_code error;
+    if (!fs::is_regular_file(folder / name, error))
+      throw NotCurrent(std::string("it holds no ") + name);
+    oldest = std::min(oldest, fs::last_write_time(folder / name, error));
+  }
+  return oldest;
+}
+
+void check_times(fs::file_time_type written, const MotionRun& run) {
+  for (const fs::path& input : run.changed_inputs) {
+    std::error_code error;
+    const auto changed = fs::last_write_time(input, error);
+    if (!error && changed > written + kCopyMargin)
+      throw NotCurrent(input.filename().string() + " was changed (" + local_time(changed) +
+                       ") after vem-yx-motion/ was written (" + local_time(written) + ")");
+  }
+}
+
+void check_input_motion(std::span<const double> motion, const MotionRun& run) {
+  double peak = 0.0;
+  for (const double v : run.input_motion) peak = std::max(peak, std::abs(v));
+  for (std::size_t i = 0; i < motion.size(); ++i)
+    if (!same_value(motion[i], run.input_motion[i], peak))
+      throw NotCurrent("input.acc is not the record as vem-yx.idt now has it analysed (value " +
+                       std::to_string(i + 1) + " is " + readable_number(motion[i], 7) +
+                       " where the run gives " + readable_number(run.input_motion[i], 7) + ")");
+}
+
+struct ProfileRow {
+  double depth_top = 0.0;
+  std::optional<double> depth_mid;
+  double pga_top = 0.0;
+  std::optional<double> strain_mid;  // percent
+  std::optional<double> stress_mid;
+};
+
+std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& run) {
+  const CsvTable table = read_csv(
+      folder / "profile.csv", "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");
+  const std::size_t n_layers = run.layers.size();
+  if (table.rows.size() != n_layers)
+    throw NotCurrent("profile.csv has " + std::to_string(table.rows.size()) +
+                     " layers where vem-yx.idt has " + std::to_string(n_layers));
+  double total = 0.0;
+  for (std::size_t k = 0; k + 1 < n_layers; ++k) total += run.layers[k].thickness;
+  std::vector<ProfileRow> rows;
+  double top = 0.0;
+  for (std::size_t k = 0; k < n_layers; ++k) {
+    const CsvRow& csv = table.rows[k];
+    ProfileRow row;
+    const double layer = table.number(csv, 0);
+    row.depth_top = table.number(csv, 1);
+    row.depth_mid = table.optional_number(csv, 2);
+    row.pga_top = table.number(csv, 3);
+    row.strain_mid = table.optional_number(csv, 4);
+    row.stress_mid = table.optional_number(csv, 5);
+    const bool soil = k + 1 < n_layers;
+    const double mid = top + 0.5 * run.layers[k].thickness;
+    if (layer != static_cast<double>(k + 1) || !same_value(row.depth_top, top, total) ||
+        soil != row.depth_mid.has_value() || (soil && !same_value(*row.depth_mid, mid, total)))
+      throw NotCurrent("profile.csv shows layer " + std::to_string(k + 1) +
+                       " at other depths than vem-yx.idt");
+    rows.push_back(row);
+    if (soil) top += run.layers[k].thickness;
+  }
+  return rows;
+}
+
+/// The quantities of summary.csv by name.
+MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
+  const CsvTable table = read_csv(folder / "summary.csv", "quantity,value");
+  std::map<std::string, double> values;
+  for (const CsvRow& row : table.rows)
+    if (!row.fields.empty()) values[row.fields[0]] = table.number(row, 1);
+  const auto value = [&](const char* name) {
+    const auto found = values.find(name);
+    if (found == values.end()) throw NotCurrent(std::string("summary.csv gives no ") + name);
+    return found->second;
+  };
+  const auto optional = [&](const char* name) -> std::optional<double> {
+    const auto found = values.find(name);
+    return found == values.end() ? std::nullopt : std::optional<double>(found->second);
+  };
+  if (const auto tint = optional("time_step");
+      tint && !same_value(*tint, run.time_step, run.time_step))
+    throw NotCurrent("summary.csv gives the time step " + readable_number(*tint, 7) +
+                     " s where vem-yx.idt has tint = " + readable_number(run.time_step, 7) + " s");
+  MotionSummary summary;
+  summary.pga_input = value("pga_input");
+  summary.pga_surface = value("pga_surface");
+  summary.pga_ratio = value("pga_ratio");
+  summary.period_max_psa_surface = value("period_max_psa_surface");
+  summary.max_psa_ratio = value("max_psa_ratio");
+  summary.period_max_psa_ratio = value("period_max_psa_ratio");
+  summary.max_psa_surface = optional("max_psa_surface");
+  summary.damping = optional("damping");
+  return summary;
+}
+
+struct SpectrumPointRow {
+  double period, input, surface, ratio;
+};
+
+/// The spectra at 5 % damping, or at the first damping of the file when it has no 5 %.
+std::vector<SpectrumPointRow> read_spectra(const fs::path& folder, double& damping) {
+  const CsvTable table =
+      read_csv(folder / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+  if (table.rows.empty()) throw NotCurrent("spectra.csv holds no spectrum");
+  damping = table.number(table.rows.front(), 1);
+  for (const CsvRow& row : table.rows)
+    if (std::abs(table.number(row, 1) - kDefaultDamping) < 1e-9) damping = kDefaultDamping;
+  std::vector<SpectrumPointRow> points;
+  for (const CsvRow& row : table.rows) {
+    if (std::abs(table.number(row, 1) - damping) > 1e-9) continue;
+    const double period = table.number(row, 0);
+    if (!(period > 0.0) || (!points.empty() && !(period > points.back().period)))
+      throw common::BadRunFile(table.name + ", line " + std::to_string(row.line) +
+                               ": the periods do not increase");
+    points.push_back({period, table.number(row, 2), table.number(row, 3), table.number(row, 4)});
+  }
+  return points;
+}
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string script_start(const std::string& name, const std::string& what, int height) {
+  std::string s;
+  s += "# " + what + "\n";
+  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
+  s += "#   gnuplot " + name + ".gp\n";
+  s += "reset\nset encoding utf8\n";
+  s += "set terminal svg size 960," + std::to_string(height) +
+       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
+  s += "set output \"" + name + ".svg\"\n";
+  s += "set border lw 1 lc rgb \"#404040\"\n";
+  s += "set tics out nomirror scale 0.8\n";
+  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
+  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
+  s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
+  s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
+  s += "set style line 4 lc rgb \"#3a8a3a\" lw 1.6\n";
+  s += "set datafile missing \"NaN\"\n";
+  return s;
+}
+
+std::size_t peak_index(std::span<const double> values) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < values.size(); ++i)
+    if (std::abs(values[i]) > std::abs(values[best])) best = i;
+  return best;
+}
+
+PlotFiles acceleration_plot(std::span<const double> input, std::span<const double> surface,
+                            double tint) {
+  PlotFiles plot;
+  plot.name = kMotionPlotNames[0];
+  plot.height = 760;
+  const std::size_t n = std::min(input.size(), surface.size());
+  plot.data = "# t = (i - 1) * tint [s] (tint = " + data_number(tint) +
+              "), input acceleration (input.acc), surface acceleration (surface.acc) [unit of "
+              "the record]\n";
+  for (std::size_t i = 0; i < n; ++i)
+    plot.data += data_number(static_cast<double>(i) * tint) + " " + data_number(input[i]) + " " +
+                 data_number(surface[i]) + "\n";
+
+  const std::size_t input_peak = peak_index(input.first(n));
+  const std::size_t surface_peak = peak_index(surface.first(n));
+  const double largest = std::max(n > 0 ? std::abs(input[input_peak]) : 0.0,
+                                  n > 0 ? std::abs(surface[surface_peak]) : 0.0);
+  const double bound = largest > 0.0 ? 1.1 * largest : 1.0;
+  const double duration = n > 1 ? static_cast<double>(n - 1) * tint : tint;
+
+  std::string& s = plot.script;
+  s = script_start(plot.name, "The input and the surface acceleration against time.", plot.height);
+  s += "unset key\n";
+  s += "set xrange [0:" + data_number(duration) + "]\n";
+  s += "set yrange [" + data_number(-bound) + ":" + data_number(bound) + "]\n";
+  s += "set ylabel \"Acceleration [unit of the record]\"\n";
+  s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
+  const auto panel = [&](int column, std::span<const double> values, std::size_t peak,
+                         const std::string& title, int style) {
+    const double t = static_cast<double>(peak) * tint;
+    const double v = n > 0 ? values[peak] : 0.0;
+    std::string p = "set title " + in_quotes(title) + "\n";
+    p += "set label 1 \"\" at " + data_number(t) + ", " + data_number(v) +
+         " point pt 6 ps 1.6 lw 2 lc rgb \"#202020\" front\n";
+    p += "set label 2 \"peak " + readable_number(std::abs(v)) + " at t = " + readable_number(t) +
+         " s\" at graph 0.01, graph 0.93 left front\n";
+    p += "plot \"" + plot.name + ".dat\" using 1:" + std::to_string(column) + " with lines ls " +
+         std::to_string(style) + " lw 1 notitle\n";
+    return p;
+  };
+  s += "unset xlabel\n";
+  s += panel(2, input, input_peak, "Input motion (the record as analysed, at outcropping rock)", 1);
+  s += "set xlabel \"Time t [s]\"\n";
+  s += panel(3, surface, surface_peak, "Surface motion", 2);
+  s += "unset multiplot\n";
+  plot.caption =
+      "The input acceleration (the record as analysed, taken as the motion where the "
+      "half-space crops out) and the acceleration of the free surface (vem-yx-motion/input.acc "
+      "and surface.acc) against time t = (i − 1)·tint, on the same scale, peaks marked.";
+  return plot;
+}
+
+PlotFiles spectra_plot(std::span<const SpectrumPointRow> points, double damping) {
+  PlotFiles plot;
+  plot.name = kMotionPlotNames[1];
+  plot.height = 760;
+  const std::string percent = readable_number(100.0 * damping) + " %";
+  plot.data = "# period [s], PSA input, PSA surface [unit of the record], ratio surface/input at " +
+              percent + " damping (spectra.csv)\n";
+  double largest = 0.0;
+  double largest_ratio = 0.0;
+  for (const SpectrumPointRow& p : points) {
+    plot.data += data_number(p.period) + " " + data_number(p.input) + " " + data_number(p.surface) +
+                 " " + data_number(p.ratio) + "\n";
+    for (const double v : {p.input, p.surface})
+      if (std::isfinite(v)) largest = std::max(largest, v);
+    if (std::isfinite(p.ratio)) largest_ratio = std::max(largest_ratio, p.ratio);
+  }
+  const double first = points.front().period;
+  const double last = points.back().period > first ? points.back().period : first * 10.0;
+
+  std::string& s = plot.script;
+  s = script_start(plot.name, "The response spectra of the input and the surface, and their ratio.",
+                   plot.height);
+  s += "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n";
+  s += "set xrange [" + data_number(first) + ":" + data_number(last) + "]\n";
+  s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
+  s += "set title \"Response spectra, " + percent + " damping\"\n";
+  s += "unset xlabel\n";
+  s += "set ylabel \"PSA [unit of the record]\"\n";
+  s += "set yrange [0:" + data_number(largest > 0.0 ? 1.1 * largest : 1.0) + "]\n";
+  s += "plot \"" + plot.name + ".dat\" using 1:2 with lines ls 1 lw 2 title \"input\", \\\n";
+  s += "     \"" + plot.name + ".dat\" using 1:3 with lines ls 2 lw 2 title \"surface\"\n";
+  s += "set title \"Ratio of the spectra, surface / input\"\n";
+  s += "set xlabel \"Period T [s]\"\n";
+  s += "set ylabel \"PSA surface / PSA input\"\n";
+  s += "set yrange [0:" + data_number(std::max(largest_ratio * 1.1, 1.5)) + "]\n";
+  s += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead ls 3 back\n";
+  s += "plot \"" + plot.name + ".dat\" using 1:4 with lines ls 4 lw 2 title \"ratio\"\n";
+  s += "unset multiplot\n";
+  plot.caption = "Pseudo-spectral acceleration PSA of the input and of the surface motion at " +
+                 percent +
+                 " damping against the period (log axis), and their ratio (vem-yx-motion/"
+                 "spectra.csv).";
+  return plot;
+}
+
+PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
+  PlotFiles plot;
+  plot.name = kMotionPlotNames[2];
+  plot.height = 600;
+  bool strains = rows.size() > 1;
+  for (std::size_t k = 0; k + 1 < rows.size(); ++k)
+    strains = strains && rows[k].strain_mid && rows[k].stress_mid;
+  const double top = rows.back().depth_top;  // of the half-space
+  const double bottom = top > 0.0 ? top * 1.15 : 1.0;
+
+  std::string& d = plot.data;
+  d = "# depth of the layer's top [m], peak acceleration there [unit of the record] "
+      "(profile.csv): layer 1 to the half-space\n";
+  double largest_acceleration = 0.0;
+  for (const ProfileRow& row : rows) {
+    d += data_number(row.depth_top) + " " + data_number(row.pga_top) + "\n";
+    largest_acceleration = std::max(largest_acceleration, row.pga_top);
+  }
+  d += "\n\n";
+  double largest_strain = 0.0;
+  double largest_stress = 0.0;
+  if (strains) {
+    d += "# depth of the layer's middle [m], peak shear strain [%], peak shear stress [unit of "
+         "gmod] (profile.csv)\n";
+    for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
+      d += data_number(*rows[k].depth_mid) + " " + data_number(*rows[k].strain_mid) + " " +
+           data_number(*rows[k].stress_mid) + "\n";
+      largest_strain = std::max(largest_strain, *rows[k].strain_mid);
+      largest_stress = std::max(largest_stress, *rows[k].stress_mid);
+    }
+  } else {
+    d += "# no strain or stress: vem-yx-motion was given no acceleration unit\n";
+  }
+
+  std::string& s = plot.script;
+  s = script_start(plot.name, "The peaks of acceleration, strain and stress against depth.",
+                   plot.height);
+  const int panels = strains ? 3 : 1;
+  s += "unset key\n";
+  if (panels > 1)
+    s += "set multiplot layout 1," + std::to_string(panels) +
+         " title \"Peaks through the profile\" font \",17\" margins 0.08, 0.98, 0.14, 0.88 "
+         "spacing 0.06\n";
+  else
+    s += "set title \"Peak acceleration through the profile\"\n";
+  s += "set yrange [" + data_number(bottom) + ":0]\n";
+  s += "set ylabel \"Depth [m]\"\n";
+  s += "set object 1 rect from graph 0, first " + data_number(top) + " to graph 1, first " +
+       data_number(bottom) + " behind fc rgb \"#efe8d8\" fs solid 1.0 noborder\n";
+  const auto panel = [&](double largest, const std::string& label, int index, int column,
+                         int style) {
+    std::string p = "set xlabel " + in_quotes(label) + "\n";
+    p += "set xrange [0:" + data_number(largest > 0.0 ? 1.15 * largest : 1.0) + "]\n";
+    p += "plot \"" + plot.name + ".dat\" index " + std::to_string(index) + " using " +
+         std::to_string(column) + ":1 with linespoints ls " + std::to_string(style) +
+         " lw 2 pt 7 ps 0.9\n";
+    return p;
+  };
+  s += panel(largest_acceleration, "Peak acceleration [unit of the record]", 0, 2, 1);
+  if (strains) {
+    s += "unset ylabel\n";
+    s += panel(largest_strain, "Peak shear strain [%]", 1, 2, 2);
+    s += panel(largest_stress, "Peak shear stress [unit of gmod]", 1, 3, 4);
+    s += "unset multiplot\n";
+  }
+  plot.caption =
+      "Peak acceleration at the top of every layer within the profile (the surface at depth 0, "
+      "the half-space shaded)";
+  plot.caption += strains ? ", and the peak shear strain and stress at the middle of every layer, "
+                            "against depth (vem-yx-motion/profile.csv)."
+                          : " against depth (vem-yx-motion/profile.csv). No strain or stress: "
+                            "vem-yx-motion had no acceleration unit; give it with --acc-unit or a "
+                            "/motin/ section of vem-yx.idt.";
+  return plot;
+}
+
+}  // namespace
+
+MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
+  MotionPlots result;
+  const fs::path folder = run_dir / kMotionFolderName;
+  std::error_code error;
+  result.present = fs::is_directory(folder, error);
+  if (!result.present) return result;
+  try {
+    if (run.ifrag <= 0)
+      throw NotCurrent("vem-yx.idt names no record (ifrag = " + std::to_string(run.ifrag) +
+                       "), so no motion belongs to it");
+    const fs::file_time_type written = written_time(folder);
+    check_times(written, run);
+    const std::size_t n = run.input_motion.size();
+    const std::vector<double> input = read_motion(folder, "input.acc", run.frag, n);
+    check_input_motion(input, run);
+    const std::vector<double> surface = read_motion(folder, "surface.acc", run.frag, n);
+    result.summary = read_summary(folder, run);
+    const std::vector<ProfileRow> profile = read_profile(folder, run);
+    double damping = kDefaultDamping;
+    const std::vector<SpectrumPointRow> spectra = read_spectra(folder, damping);
+    result.plots = {acceleration_plot(input, surface, run.time_step),
+                    spectra_plot(spectra, damping), peaks_plot(profile)};
+    result.written = local_time(written);
+  } catch (const NotCurrent& reason) {
+    result.left_out = reason.what();
+  } catch (const common::BadRunFile& bad) {
+    result.left_out = bad.what();
+  }
+  return result;
+}
+
+}  // namespace plot

@@ -1,0 +1,63 @@
+// The plots of the motions in the ground that vem-yx-motion writes beside a run: the input and
+// surface acceleration against time, their response spectra and ratio, and the profile of
+// peaks; and the summary values the report shows beside them.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/settings.h"
+#include "plot/plot_scripts.h"
+
+namespace plot {
+
+/// The folder vem-yx-motion writes in the run folder.
+inline constexpr const char* kMotionFolderName = "vem-yx-motion";
+
+/// The plots drawn from it, each `name`.dat, `name`.gp and `name`.svg in the plot folder.
+inline constexpr std::array<const char*, 3> kMotionPlotNames = {"motion_acceleration",
+                                                                "motion_spectra", "motion_peaks"};
+
+/// What the run's input makes of the motions; the companion's files must agree with it.
+struct MotionRun {
+  int ifrag = 0;
+  std::span<const double> input_motion;  ///< the record as analysed: N values
+  double time_step = 0.0;                ///< `tint`
+  std::string_view frag;
+  std::span<const common::Layer> layers;              ///< layer 1 first, the half-space last
+  std::vector<std::filesystem::path> changed_inputs;  ///< vem-yx.idt and its record file
+};
+
+/// The values of summary.csv that the report shows.
+struct MotionSummary {
+  double pga_input = 0.0;
+  double pga_surface = 0.0;
+  double pga_ratio = 0.0;
+  double period_max_psa_surface = 0.0;
+  double max_psa_ratio = 0.0;
+  double period_max_psa_ratio = 0.0;
+  std::optional<double> max_psa_surface;  ///< when the file gives it
+  std::optional<double> damping;          ///< of its PSA values, when the file gives it
+};
+
+struct MotionPlots {
+  bool present = false;  ///< the run folder holds vem-yx-motion/
+  /// Why it is left out of the report (it is stale, belongs to another input or cannot be
+  /// read): one phrase; empty when it is drawn or absent.
+  std::string left_out;
+  std::vector<PlotFiles> plots;  ///< in the order of kMotionPlotNames, when drawn
+  MotionSummary summary;
+  std::string written;  ///< when its files were written, local time
+};
+
+/// Reads vem-yx-motion/ of `run_dir` when there is one and, when it belongs to `run` (the same
+/// input motion to seven digits, the same layer depths, N and `tint`, and no input file changed
+/// after it was written), makes its plots.
+MotionPlots motion_plots(const std::filesystem::path& run_dir, const MotionRun& run);
+
+}  // namespace plot
