@@ -26,6 +26,13 @@ file saved after the run) and writes the folder vem-yx-plots/ with:
   report.html            the run's title, record and folder, the peak amplification, f0,
                          the site period and Vs30, the settings, the layers and the plots;
                          open it in any browser, it needs nothing but this folder
+When vem-yx-motion has written vem-yx-motion/ for vem-yx.idt as it stands, the report shows
+its summary values and three more plots:
+  motion_acceleration.svg  the input and the surface acceleration against time
+  motion_spectra.svg       their response spectra at 5 % damping and their ratio, log period
+  motion_peaks.svg         peak acceleration, strain and stress against depth
+A vem-yx-motion/ of another input, or older than vem-yx.idt or the record, is left out with a
+line saying why: run vem-yx-motion again.
 Every value is drawn at the frequency it belongs to: the run files label row k with k*df,
 while its spectrum values belong to (k - 1)*df. Each plot NAME has its data file NAME.dat and
 its gnuplot script NAME.gp beside it: edit the script and run "gnuplot NAME.gp" in the folder

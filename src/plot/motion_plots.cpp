@@ -188,32 +188,9 @@ std::vector<SpectrumPointRow> read_spectra(const fs::path& folder, double& dampi
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+/// The common start of the scripts, and a fourth colour for a third curve.
 std::string script_start(const std::string& name, const std::string& what, int height) {
-  std::string s;
-  s += "# " + what + "\n";
-  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
-  s += "#   gnuplot " + name + ".gp\n";
-  s += "reset\nset encoding utf8\n";
-  s += "set terminal svg size 960," + std::to_string(height) +
-       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
-  s += "set output \"" + name + ".svg\"\n";
-  s += "set border lw 1 lc rgb \"#404040\"\n";
-  s += "set tics out nomirror scale 0.8\n";
-  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
-  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
-  s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
-  s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
-  s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
-  s += "set style line 4 lc rgb \"#3a8a3a\" lw 1.6\n";
-  s += "set datafile missing \"NaN\"\n";
-  return s;
-}
-
-std::size_t peak_index(std::span<const double> values) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < values.size(); ++i)
-    if (std::abs(values[i]) > std::abs(values[best])) best = i;
-  return best;
+  return preamble(name, what, height) + "set style line 4 lc rgb \"#3a8a3a\" lw 1.6\n";
 }
 
 PlotFiles acceleration_plot(std::span<const double> input, std::span<const double> surface,

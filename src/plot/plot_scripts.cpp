@@ -13,28 +13,6 @@ namespace plot {
 
 namespace {
 
-/// What every script starts with: a clean state, the SVG terminal and one look for all plots.
-std::string preamble(std::string_view name, std::string_view what, int height = 540) {
-  std::string s;
-  s += "# " + std::string(what) + "\n";
-  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
-  s += "#   gnuplot " + std::string(name) + ".gp\n";
-  s += "reset\n";
-  s += "set encoding utf8\n";
-  s += "set terminal svg size 960," + std::to_string(height) +
-       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
-  s += "set output \"" + std::string(name) + ".svg\"\n";
-  s += "set border lw 1 lc rgb \"#404040\"\n";
-  s += "set tics out nomirror scale 0.8\n";
-  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
-  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
-  s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
-  s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
-  s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
-  s += "set datafile missing \"NaN\"\n";
-  return s;
-}
-
 /// A log axis: frequencies read best as 0.1, 1, 10; amplitudes as powers of ten.
 std::string log_axis(char axis) {
   const std::string a(1, axis);
@@ -83,14 +61,6 @@ std::string range(char axis, double low, double high) {
          readable_number(high, 7) + "]\n";
 }
 
-/// The index of the largest absolute value (the first of equal ones).
-std::size_t peak_index(std::span<const double> values) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < values.size(); ++i)
-    if (std::abs(values[i]) > std::abs(values[best])) best = i;
-  return best;
-}
-
 /// A log frequency axis from the first to the last point; true when `f` lies in its right part,
 /// where a label must stand to the left of its point to stay inside the frame.
 bool in_right_part(double f, double first, double last) {
@@ -109,6 +79,34 @@ std::string positive(int column) {
 }
 
 }  // namespace
+
+std::string preamble(std::string_view name, std::string_view what, int height) {
+  std::string s;
+  s += "# " + std::string(what) + "\n";
+  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
+  s += "#   gnuplot " + std::string(name) + ".gp\n";
+  s += "reset\n";
+  s += "set encoding utf8\n";
+  s += "set terminal svg size 960," + std::to_string(height) +
+       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
+  s += "set output \"" + std::string(name) + ".svg\"\n";
+  s += "set border lw 1 lc rgb \"#404040\"\n";
+  s += "set tics out nomirror scale 0.8\n";
+  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
+  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
+  s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
+  s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
+  s += "set datafile missing \"NaN\"\n";
+  return s;
+}
+
+std::size_t peak_index(std::span<const double> values) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < values.size(); ++i)
+    if (std::abs(values[i]) > std::abs(values[best])) best = i;
+  return best;
+}
 
 PlotFiles record_plot(std::span<const double> as_read, std::span<const double> as_analysed,
                       double time_step, int ifrag, int filter_passes) {

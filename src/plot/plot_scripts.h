@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/settings.h"
 #include "layered/response_file.h"
@@ -29,6 +30,13 @@ struct PlotFiles {
   std::string data;
   std::string script;
 };
+
+/// What every script starts with: a clean state, the SVG terminal `height` pixels high and one
+/// look for all plots (line styles 1 to 3, "NaN" for a missing value). `what` is its comment.
+std::string preamble(std::string_view name, std::string_view what, int height = 540);
+
+/// The index of the largest absolute value (the first of equal ones).
+std::size_t peak_index(std::span<const double> values);
 
 /// The record against time t = (i - 1) * `time_step` (`tint`): as read and, beside it when
 /// they differ, as analysed (after the filter passes whose spectra the spectrum file holds),
