@@ -27,7 +27,8 @@ script and run "gnuplot NAME.gp" in the folder to draw it again. vem-yx-plot nee
 (Debian: gnuplot-nox); without it, it still writes the data files and the scripts.
 
 Exit status: 0 done; 1 the input or a run file cannot be used (the message says which and
-where); 2 gnuplot is missing or failed; 64 a wrong command line.
+where); 2 gnuplot is missing or failed; 3 a file cannot be read or written (permission, a read
+or write error, a full disk); 64 a wrong command line.
 )";
 
 }  // namespace

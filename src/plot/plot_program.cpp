@@ -1,6 +1,8 @@
 #include "plot/plot_program.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ struct Refusal : std::runtime_error {
 
 [[noreturn]] void refuse(const std::string& text) { throw Refusal(kExitBadRun, text); }
 
+/// The file system, not the run, is at fault: a file is there but cannot be read or written.
+[[noreturn]] void file_fault(const std::string& text) { throw Refusal(kExitFileFault, text); }
+
 const char* const kRunAgain = ": the run files do not belong to this vem-yx.idt; run vem-yx again";
 
 /// Values of the run files have seven digits.
@@ -50,7 +55,14 @@ struct Run {
 };
 
 std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) {
-  std::ifstream in(dir / name, std::ios::binary);
+  const std::filesystem::path path = dir / name;
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  if (type == std::filesystem::file_type::directory)
+    file_fault("cannot read " + path.string() + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in && type != std::filesystem::file_type::not_found)
+    file_fault("cannot read " + path.string() + ": " + std::strerror(errno));
   if (!in)
     refuse(std::string("there is no readable ") + name + " in " +
            (dir == "." ? std::string("this folder") : dir.string()) +
@@ -66,6 +78,8 @@ Run read_run(const std::filesystem::path& dir) {
     run.input = std::move(loaded.input);
     run.record = std::move(loaded.record);
   } catch (const common::Stop& stop) {
+    if (stop.code == common::kStopFileFault)
+      file_fault(std::string(common::kInputFileName) + " cannot be read:\n" + stop.what());
     refuse(std::string(common::kInputFileName) + " or its record cannot be read (vem-yx stops " +
            "there with stop code " + std::to_string(stop.code) + "):\n" + stop.what());
   }
@@ -120,7 +134,7 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out) refuse("cannot write " + path.string());
+  if (!out) file_fault("cannot write " + path.string());
 }
 
 }  // namespace
@@ -154,7 +168,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) refuse("cannot make the folder " + folder.string() + ": " + error.message());
+    if (error) file_fault("cannot make the folder " + folder.string() + ": " + error.message());
     for (const PlotFiles& plot : plots) {
       write_text(folder / (plot.name + ".dat"), plot.data);
       write_text(folder / (plot.name + ".gp"), plot.script);
