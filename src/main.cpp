@@ -1,18 +1,53 @@
 // vem-yx: runs one analysis in the working directory and turns its stop into the console
 // line and the exit status.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
+#include "common/stop.h"
 #include "run/run_driver.h"
 
+namespace {
+
+// A standard stream that was closed when the program started would hand its number to the
+// first file the run opens, and the console line would then land in a run file. Each closed
+// one is held by /dev/null; true when the console itself was closed.
+bool hold_closed_standard_streams() {
+  bool console_closed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    if (fd == 1) console_closed = true;
+    const int held = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (held != fd && held >= 0) ::close(held);
+  }
+  return console_closed;
+}
+
+}  // namespace
+
 int main() {
+  const bool console_closed = hold_closed_standard_streams();
+  // A console that nobody reads is a write fault to report, not a signal that ends the run
+  // between its files and its last line.
+  ::signal(SIGPIPE, SIG_IGN);
+  int status;
   try {
     // The working directory by its relative name: its absolute path cannot be looked up once
     // the folder has been removed, and the run needs none.
-    return run::execute(std::filesystem::path("."), std::cout);
+    status = run::execute(std::filesystem::path("."), std::cout);
+  } catch (const std::bad_alloc&) {
+    std::cout << " / Internal error: out of memory /" << std::endl;
+    status = 1;
   } catch (const std::exception& error) {
-    std::cout << " / Internal error: " << error.what() << " /" << std::endl;
-    return 1;
+    std::cout << common::console_text(std::string(" / Internal error: ") + error.what() + " /")
+              << std::endl;
+    status = 1;
   }
+  if (console_closed || !std::cout) return common::exit_status(common::kStopFileFault);
+  return status;
 }

@@ -9,15 +9,15 @@
 #include "common/stop.h"
 
 /// Expects `statement` to stop the run with `stop_code` and exactly the console lines `lines`.
-#define EXPECT_STOP(statement, stop_code, lines)                                  \
-  do {                                                                            \
-    try {                                                                         \
-      statement;                                                                  \
-      ADD_FAILURE() << "no stop from " #statement;                                \
-    } catch (const common::Stop& stop_) {                                         \
-      EXPECT_EQ(stop_.code, (stop_code));                                         \
-      EXPECT_EQ(std::string(stop_.what()), std::string(lines));                   \
-    }                                                                             \
+#define EXPECT_STOP(statement, stop_code, lines)                \
+  do {                                                          \
+    try {                                                       \
+      statement;                                                \
+      ADD_FAILURE() << "no stop from " #statement;              \
+    } catch (const common::Stop& stop_) {                       \
+      EXPECT_EQ(stop_.code, (stop_code));                       \
+      EXPECT_EQ(std::string(stop_.what()), std::string(lines)); \
+    }                                                           \
   } while (0)
 
 namespace testing_util {
@@ -39,6 +39,10 @@ class ScopedTempDir {
 std::string read_file(const std::filesystem::path& path);
 /// Writes `text` as the whole contents of a file.
 void write_file(const std::filesystem::path& path, const std::string& text);
+/// Makes a full device (every write fails as on a full disk) at `path`; false where devices
+/// cannot be made (only the superuser can). A link to /dev/full would be replaced by the run,
+/// not written through.
+bool make_full_device(const std::filesystem::path& path);
 /// The folder of the tests' data files.
 std::filesystem::path data_dir();
 

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -29,5 +30,10 @@ std::string stop_text(int stop_code);
 /// a small table: 7777 -> 0, 9999 -> 2, 5555 -> 3, spectral window -> 4, file fault -> 5,
 /// anything else -> 1.
 int exit_status(int stop_code);
+
+/// `text` as it may be shown on a console: control characters (C0, DEL, C1 in UTF-8), marks
+/// that reorder text, and bytes that are not UTF-8 are written as \xHH for each byte, so that
+/// input quoted in a message cannot act on a terminal. Line ends stay.
+std::string console_text(std::string_view text);
 
 }  // namespace common

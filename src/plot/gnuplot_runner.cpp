@@ -1,11 +1,14 @@
 #include "plot/gnuplot_runner.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace plot {
 
@@ -18,13 +21,41 @@ void close_quietly(int fd) {
 
 }  // namespace
 
+std::string find_on_path(const std::string& program, const char* path_variable) {
+  // Only absolute entries: an empty or relative one means the working directory, which for
+  // gnuplot is the plot folder, where anyone who could write a file could plant a program.
+  std::string_view rest = path_variable == nullptr ? "" : path_variable;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view entry = rest.substr(0, colon);
+    if (!entry.empty() && entry.front() == '/') {
+      std::string candidate(entry);
+      if (candidate.back() != '/') candidate += '/';
+      candidate += program;
+      struct stat info {};
+      if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return {};
+}
+
 GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name) {
   // The child reports a failed chdir or exec through a pipe that closes on a successful exec,
   // so "gnuplot is missing" is told apart from "gnuplot failed" without guessing from 127.
   int report[2];
   if (pipe2(report, O_CLOEXEC) == -1) return {GnuplotEnd::kNotFound, std::strerror(errno)};
   const std::string dir_text = dir.string();
-  std::string program = "gnuplot";
+  // Found before the child changes into the folder, so the search never looks there.
+  std::string program = find_on_path("gnuplot", std::getenv("PATH"));
+  if (program.empty()) {
+    close_quietly(report[0]);
+    close_quietly(report[1]);
+    return {GnuplotEnd::kNotFound, "no gnuplot in the folders of PATH"};
+  }
   std::string argument = script_name;
   char* const argv[] = {program.data(), argument.data(), nullptr};
 
@@ -40,7 +71,7 @@ GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& 
     int error = 0;
     const int null_input = open("/dev/null", O_RDONLY);
     if (null_input != -1) dup2(null_input, STDIN_FILENO);
-    if (chdir(dir_text.c_str()) == 0) execvp(argv[0], argv);
+    if (chdir(dir_text.c_str()) == 0) execv(argv[0], argv);
     error = errno;
     [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
     _exit(127);

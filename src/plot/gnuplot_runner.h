@@ -17,8 +17,14 @@ struct GnuplotOutcome {
   std::string detail;  ///< for kNotFound the system's reason, for kFailed the exit status
 };
 
-/// Runs `gnuplot <script_name>` found on the PATH with `dir` as its working directory and the
-/// argument vector fixed, waits for it and tells how it ended. Its console output passes through.
+/// The absolute name of `program` in the first absolute folder of `path_variable` (a PATH
+/// value) that holds it as an executable file; empty and relative entries are passed over.
+/// Empty when there is none.
+std::string find_on_path(const std::string& program, const char* path_variable);
+
+/// Runs `gnuplot <script_name>`, found on the PATH before anything else (never in `dir`), with
+/// `dir` as its working directory and the argument vector fixed, waits for it and tells how it
+/// ended. Its console output passes through.
 GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name);
 
 }  // namespace plot

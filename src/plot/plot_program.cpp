@@ -1,5 +1,7 @@
 #include "plot/plot_program.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -130,11 +132,27 @@ void check_belong_together(const Run& run) {
   }
 }
 
+// Written as the run files are: a new file that replaces the old one when complete, so a link
+// in its place is replaced, never written through.
 void write_text(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) file_fault("cannot write " + path.string());
+  try {
+    common::OutputFile out;
+    out.open(path);
+    out << text;
+    out.close();
+  } catch (const common::Stop&) {
+    file_fault("cannot write " + path.string());
+  }
+}
+
+// The plot folder is made when missing; whatever else stands under its name (a link, a file)
+// is refused, never followed.
+void make_plot_folder(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+    file_fault("cannot make the folder " + folder.string() + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    refuse("cannot use " + folder.string() + ": it is not a folder (a link is not followed)");
 }
 
 }  // namespace
@@ -167,8 +185,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
 
     const std::filesystem::path folder = run_dir / kPlotFolderName;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) file_fault("cannot make the folder " + folder.string() + ": " + error.message());
+    make_plot_folder(folder);
     for (const PlotFiles& plot : plots) {
       write_text(folder / (plot.name + ".dat"), plot.data);
       write_text(folder / (plot.name + ".gp"), plot.script);

@@ -22,7 +22,7 @@ class DiscardBuffer : public std::streambuf {
 }  // namespace
 
 LoadedRun load_run(const std::filesystem::path& dir) {
-  std::ifstream input_file;
+  common::InputFile input_file;
   common::open_input(input_file, dir / common::kInputFileName);
   DiscardBuffer discard_buffer;
   std::ostream discard(&discard_buffer);

@@ -1,6 +1,5 @@
 #include "run/record_file.h"
 
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -32,13 +31,10 @@ using common::kReadErrorLine;
 std::vector<double> open_and_read(const std::filesystem::path& path, const std::string& shown,
                                   std::string_view frag, int capacity,
                                   std::ostream& spectrum_file) {
-  // Only a plain file is read: a folder opens as a stream here and fails only when read, a
-  // pipe waits for a writer and a device such as /dev/zero never ends.
-  std::error_code ignored;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ignored))
-    in.open(path, std::ios::in | std::ios::binary);
-  if (!in.is_open()) {
+  // Only a plain file is read: a folder has no lines, a pipe waits for a writer and a device
+  // such as /dev/zero never ends. A fault while reading is a file fault, never an end.
+  common::InputFile in;
+  if (!in.open(path, shown, " / Cannot read the record file " + shown + " /")) {
     const std::string line = "** Record file cannot be opened: " + shown + " **";
     stop_run(spectrum_file, line, line, common::kStopNoData);
   }

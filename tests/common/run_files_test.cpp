@@ -31,16 +31,31 @@ TEST(OutputFile, KeepsOldContentsUntilTheFirstWrite) {
   EXPECT_EQ(read_file(dir.path() / "created.frd"), "");
 }
 
-TEST(OutputFile, LinesWrittenBeforeAStopStay) {
+// Lines written before a stop reach the file when it is closed; a file dropped without being
+// closed (a fault, a kill) keeps its old contents whole, and no partial file stays beside it.
+TEST(OutputFile, NewContentsReplaceTheOldOnlyWhenClosed) {
   ScopedTempDir dir;
+  write_file(dir.path() / "closed.frd", "old\n");
+  write_file(dir.path() / "dropped.frd", "old\n");
   try {
-    common::OutputFile file;
-    file.open(dir.path() / "a.frd");
-    file << "line\n";
+    common::OutputFile closed, dropped;
+    closed.open(dir.path() / "closed.frd");
+    dropped.open(dir.path() / "dropped.frd");
+    closed << "line\n";
+    dropped << "line\n";
+    closed.flush();
+    dropped.flush();
+    EXPECT_EQ(read_file(dir.path() / "closed.frd"), "old\n");
+    closed.close();
     throw common::Stop(common::kStopBadInput, "");
   } catch (const common::Stop&) {
   }
-  EXPECT_EQ(read_file(dir.path() / "a.frd"), "line\n");
+  EXPECT_EQ(read_file(dir.path() / "closed.frd"), "line\n");
+  EXPECT_EQ(read_file(dir.path() / "dropped.frd"), "old\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(OutputFile, FaultsNameTheFile) {
@@ -50,12 +65,33 @@ TEST(OutputFile, FaultsNameTheFile) {
   EXPECT_STOP(folder.open(dir.path() / "Ampo-yx.frd"), common::kStopFileFault,
               " / Cannot write the run file Ampo-yx.frd /");
 
-  if (std::filesystem::exists("/dev/full")) {
-    std::filesystem::create_symlink("/dev/full", dir.path() / "Acci-yx.frd");
+  if (testing_util::make_full_device(dir.path() / "Acci-yx.frd")) {
     common::OutputFile full;
     full.open(dir.path() / "Acci-yx.frd");
     full << "a line\n";
     EXPECT_STOP(full.close(), common::kStopFileFault, " / Cannot write the run file Acci-yx.frd /");
+  }
+}
+
+// Lines up to the limit are read whole; the first line above it ends the reading with the
+// file and the line named, however the line is split over the reads; a rewind starts the
+// count again.
+TEST(InputFile, LinesAboveTheLimitAreRefused) {
+  ScopedTempDir dir;
+  const std::string at_limit(common::kMaxLineLength, 'a');
+  write_file(dir.path() / "text", "first\n" + at_limit + "\n" + at_limit + "b\nlast\n");
+  common::InputFile in;
+  ASSERT_TRUE(in.open(dir.path() / "text", "text", " / fault /"));
+  std::string line;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "first");
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, at_limit);
+    EXPECT_STOP(std::getline(in, line), common::kStopBadInput,
+                " / Line 3 of text is longer than 65536 characters /");
+    in.clear();
+    in.seekg(0);
   }
 }
 

@@ -106,7 +106,7 @@ TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
        plot::kExitFileFault, "vem-yx-plot: cannot read "},
       {"plot folder is a file",
        [](const fs::path& d) { testing_util::write_file(d / "vem-yx-plots", ""); },
-       plot::kExitFileFault, "vem-yx-plot: cannot make the folder "},
+       plot::kExitBadRun, "vem-yx-plot: cannot use "},
       {"a plot file cannot be written",
        [](const fs::path& d) { fs::create_directories(d / "vem-yx-plots" / "record.dat"); },
        plot::kExitFileFault, "vem-yx-plot: cannot write "},
@@ -118,6 +118,43 @@ TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
     std::ostringstream out, err;
     EXPECT_EQ(plot::make_plots(dir.path(), out, err), c.status) << c.name << ": " << err.str();
     EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << c.name << ": " << err.str();
+  }
+}
+
+// A folder handed over with links in it: a link in place of the plot folder is refused, a
+// link in place of a file in it is replaced; neither target changes. A gnuplot planted in the
+// plot folder never runs, whatever empty or relative entries the PATH holds.
+TEST(PlotProgram, NeverFollowsLinksNorRunsAProgramOfTheFolder) {
+  ScopedTempDir dir;
+  plot_test::run_one_layer(dir.path(), plot_test::kDampedLayer);
+  const fs::path outside = dir.path() / "outside";
+  fs::create_directory(outside);
+  testing_util::write_file(outside / "target.txt", "a file of the user's\n");
+  const fs::path folder = dir.path() / "vem-yx-plots";
+
+  fs::create_directory_symlink("outside", folder);
+  EXPECT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), 1);
+  EXPECT_NE(read_file(dir.path() / "console.txt").find("not a folder"), std::string::npos)
+      << read_file(dir.path() / "console.txt");
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+
+  fs::remove(folder);
+  fs::create_directory(folder);
+  fs::create_symlink("../outside/target.txt", folder / "report.html");
+  fs::create_symlink("../outside/target.txt", folder / "record.dat");
+  testing_util::write_file(folder / "gnuplot",
+                           "#!/bin/sh\ntouch \"$(dirname \"$0\")/../PLANTED\"\n");
+  fs::permissions(folder / "gnuplot", fs::perms::owner_all);
+  for (const char* path : {"::/usr/bin:/bin", ".:/usr/bin:/bin"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(run_in(dir.path(), "PATH='" + std::string(path) + "' " + quoted(VEMYX_PLOT_BINARY)),
+              0)
+        << read_file(dir.path() / "console.txt");
+    EXPECT_FALSE(fs::exists(dir.path() / "PLANTED"));
+    EXPECT_EQ(read_file(outside / "target.txt"), "a file of the user's\n");
+    EXPECT_EQ(fs::symlink_status(folder / "report.html").type(), fs::file_type::regular);
+    EXPECT_NE(read_file(folder / "report.html").find("</html>"), std::string::npos);
+    expect_well_formed(folder / "amplification.svg");
   }
 }
 

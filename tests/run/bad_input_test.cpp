@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_files.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 
@@ -334,8 +335,9 @@ TEST(BadInput, LongLinesAndCrLfAreReadAsTheirValues) {
   std::ostringstream reference_console;
   ASSERT_EQ(run::execute(reference_dir.path(), reference_console), 0);
 
-  const std::string long_text(1 << 20, 'x');
-  const std::string long_blanks(100000, ' ');
+  // Long lines up to the limit on a line's length.
+  const std::string long_text(common::kMaxLineLength - 100, 'x');
+  const std::string long_blanks(common::kMaxLineLength - 100, ' ');
   std::string crlf_record = kRecord;
   for (std::size_t at = 0; (at = crlf_record.find('\n', at)) != std::string::npos; at += 2)
     crlf_record.insert(at, "\r");
@@ -344,11 +346,12 @@ TEST(BadInput, LongLinesAndCrLfAreReadAsTheirValues) {
     std::string input;
     std::string record;
   } cases[] = {
-      {"a title line of a megabyte", long_text + "\n" + kInput, kRecord},
-      {"values followed by a megabyte",
+      {"a title line near the limit", long_text + "\n" + kInput, kRecord},
+      {"values followed by a long text",
        input_with("  9.8  1.0  1.0", "  9.8  1.0  1.0 " + long_text), kRecord},
       {"blanks before a value", input_with("  16\n", long_blanks + "16\n"), kRecord},
-      {"a record value followed by a megabyte", kInput, record_with(" 0.25", " 0.25 " + long_text)},
+      {"a record value followed by a long text", kInput,
+       record_with(" 0.25", " 0.25 " + long_text)},
       {"CR LF line ends", first_lines(kInputLines.size(), "\r\n"), crlf_record},
       {"a byte order mark before the title", "\xef\xbb\xbf" + kInput, kRecord},
   };

@@ -135,31 +135,15 @@ TEST(RunFilesOnDisk, NothingButTheRunFilesIsCreatedOrChanged) {
   }
 }
 
-// The run files of a normal run, to compare with those that stay after a file fault.
-std::map<std::string, std::string> normal_run_files() {
-  ScopedTempDir root;
-  const fs::path dir = root.path() / "run";
-  fs::create_directories(dir);
-  fs::create_directories(root.path() / "records");
-  write_file(dir / "vem-yx.idt", kInput);
-  write_file(root.path() / "records" / "record.acc", record_text());
-  EXPECT_EQ(run_in(dir).status, 0);
-  std::map<std::string, std::string> files;
-  for (const char* file : kOutputFiles) files[file] = read_file(dir / file);
-  return files;
-}
-
 enum class Fault { kFolder, kFullDisk, kReadOnly };
 
 // A run file that cannot be opened, written or closed ends the run with the line that names it
 // and exit status 5, never with "7777"; what went to the other files stays in them.
 TEST(RunFilesOnDisk, FileFaultsNameTheFile) {
-  const auto normal = normal_run_files();
   const bool root_user = ::geteuid() == 0;  // the superuser writes where permissions forbid
   for (const char* file : kOutputFiles) {
     for (const Fault fault : {Fault::kFolder, Fault::kFullDisk, Fault::kReadOnly}) {
       SCOPED_TRACE(std::string(file) + " fault " + std::to_string(static_cast<int>(fault)));
-      if (fault == Fault::kFullDisk && !fs::exists("/dev/full")) continue;
       if (fault == Fault::kReadOnly && root_user) continue;
       ScopedTempDir root;
       const fs::path dir = root.path() / "run";
@@ -168,7 +152,7 @@ TEST(RunFilesOnDisk, FileFaultsNameTheFile) {
       write_file(dir / "vem-yx.idt", kInput);
       write_file(root.path() / "records" / "record.acc", record_text());
       if (fault == Fault::kFolder) fs::create_directory(dir / file);
-      if (fault == Fault::kFullDisk) fs::create_symlink("/dev/full", dir / file);
+      if (fault == Fault::kFullDisk && !testing_util::make_full_device(dir / file)) continue;
       if (fault == Fault::kReadOnly) {
         write_file(dir / file, "older run\n");
         fs::permissions(dir / file, fs::perms::owner_read);
@@ -177,11 +161,12 @@ TEST(RunFilesOnDisk, FileFaultsNameTheFile) {
       const RunEnd run = run_in(dir);
       EXPECT_EQ(run.console, " / Cannot write the run file " + std::string(file) + " /\n");
       EXPECT_EQ(run.status, 5);
-      // A full disk shows only when the file is written: the others have been written whole.
+      // A full disk shows only when the file is written: the others, complete by then, are
+      // left as they were (created empty), never new beside a file that failed.
       if (fault == Fault::kFullDisk)
         for (const char* other : kOutputFiles)
           if (std::string(other) != file) {
-            EXPECT_EQ(read_file(dir / other), normal.at(other)) << other;
+            EXPECT_EQ(read_file(dir / other), "") << other;
           }
       if (fault == Fault::kReadOnly) {
         EXPECT_EQ(read_file(dir / file), "older run\n");
@@ -211,10 +196,10 @@ TEST(RunFilesOnDisk, PermissionsThatForbidTheRunFiles) {
 // A file fault outweighs the stop it comes with: the echo written before a stop in the input
 // must reach its file.
 TEST(RunFilesOnDisk, FileFaultAfterAStopIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ScopedTempDir dir;
   write_file(dir.path() / "vem-yx.idt", replaced(kInput, "/lyinf/", "/layinf/"));
-  fs::create_symlink("/dev/full", dir.path() / "vem-yx.odt");
+  if (!testing_util::make_full_device(dir.path() / "vem-yx.odt"))
+    GTEST_SKIP() << "no device can be made here";
   const RunEnd run = run_in(dir.path());
   EXPECT_EQ(run.console, " / Cannot write the run file vem-yx.odt /\n");
   EXPECT_EQ(run.status, 5);
