@@ -38,10 +38,15 @@ double CsvTable::number(const CsvRow& row, std::size_t i) const {
 }
 
 CsvTable read_csv(const std::filesystem::path& path, std::string_view header) {
-  CsvTable table;
-  table.name = path.lexically_normal().string();
+  const std::string name = path.lexically_normal().string();
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw common::BadRunFile(table.name + ": cannot be read");
+  if (!in) throw common::BadRunFile(name + ": cannot be read");
+  return read_csv(in, name, header);
+}
+
+CsvTable read_csv(std::istream& in, std::string name, std::string_view header) {
+  CsvTable table;
+  table.name = std::move(name);
   std::string line;
   if (!next_line(in, line) || line != header)
     throw common::BadRunFile(table.name + ", line 1: the header is not \"" + std::string(header) +

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ struct CsvTable {
 /// Reads `path`, whose first line must be `header` exactly (a line may end in CR LF); blank
 /// lines are left out. A file that cannot be read or has another header is a BadRunFile.
 CsvTable read_csv(const std::filesystem::path& path, std::string_view header);
+/// As above from `in`, opened already, named `name` in complaints.
+CsvTable read_csv(std::istream& in, std::string name, std::string_view header);
 
 /// The rows of read_csv() with every field a number.
 std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& path,

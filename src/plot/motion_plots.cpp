@@ -1,7 +1,9 @@
 #include "plot/motion_plots.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,6 +32,30 @@ struct NotCurrent : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// A file of the folder is there but cannot be read.
+struct FileFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Opens a file of the folder: one that is missing leaves the folder out, one that is there
+/// but cannot be read is a fault of the file system.
+std::ifstream open_file(const fs::path& folder, const char* name) {
+  const fs::path path = folder / name;
+  std::error_code error;
+  const fs::file_type type = fs::status(path, error).type();
+  if (type == fs::file_type::not_found) throw NotCurrent(std::string("it holds no ") + name);
+  if (type == fs::file_type::directory)
+    throw FileFault("cannot read " + path.string() + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw FileFault("cannot read " + path.string() + ": " + std::strerror(errno));
+  return in;
+}
+
+CsvTable read_table(const fs::path& folder, const char* name, std::string_view header) {
+  std::ifstream in = open_file(folder, name);
+  return read_csv(in, (folder / name).lexically_normal().string(), header);
+}
+
 /// The companion writes ten digits; the run's own values compared with them have seven.
 bool same_value(double file_value, double value, double scale) {
   return std::abs(file_value - value) <= 1e-6 * scale;
@@ -39,8 +65,7 @@ bool same_value(double file_value, double value, double scale) {
 /// the values. It must hold exactly the run's N values (read_record fills to a power of two).
 std::vector<double> read_motion(const fs::path& folder, const char* name, std::string_view frag,
                                 std::size_t n) {
-  std::ifstream in(folder / name, std::ios::binary);
-  if (!in) throw NotCurrent(std::string(name) + " cannot be read");
+  std::ifstream in = open_file(folder, name);
   std::ostringstream ignored;  // the reader's line for a spectrum file
   const std::string frag_name(frag.substr(0, frag.find_last_not_of(' ') + 1));
   try {
@@ -63,9 +88,8 @@ std::vector<double> read_motion(const fs::path& folder, const char* name, std::s
 fs::file_time_type written_time(const fs::path& folder) {
   fs::file_time_type oldest = fs::file_time_type::max();
   for (const char* name : kFiles) {
+    open_file(folder, name);
     std::error_code error;
-    if (!fs::is_regular_file(folder / name, error))
-      throw NotCurrent(std::string("it holds no ") + name);
     oldest = std::min(oldest, fs::last_write_time(folder / name, error));
   }
   return oldest;
@@ -100,8 +124,8 @@ struct ProfileRow {
 };
 
 std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& run) {
-  const CsvTable table = read_csv(
-      folder / "profile.csv", "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");
+  const CsvTable table = read_table(
+      folder, "profile.csv", "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");
   const std::size_t n_layers = run.layers.size();
   if (table.rows.size() != n_layers)
     throw NotCurrent("profile.csv has " + std::to_string(table.rows.size()) +
@@ -133,7 +157,7 @@ std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& ru
 
 /// The quantities of summary.csv by name.
 MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
-  const CsvTable table = read_csv(folder / "summary.csv", "quantity,value");
+  const CsvTable table = read_table(folder, "summary.csv", "quantity,value");
   std::map<std::string, double> values;
   for (const CsvRow& row : table.rows)
     if (!row.fields.empty()) values[row.fields[0]] = table.number(row, 1);
@@ -169,7 +193,7 @@ struct SpectrumPointRow {
 /// The spectra at 5 % damping, or at the first damping of the file when it has no 5 %.
 std::vector<SpectrumPointRow> read_spectra(const fs::path& folder, double& damping) {
   const CsvTable table =
-      read_csv(folder / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+      read_table(folder, "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
   if (table.rows.empty()) throw NotCurrent("spectra.csv holds no spectrum");
   damping = table.number(table.rows.front(), 1);
   for (const CsvRow& row : table.rows)
@@ -395,6 +419,9 @@ MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
     result.left_out = reason.what();
   } catch (const common::BadRunFile& bad) {
     result.left_out = bad.what();
+  } catch (const FileFault& fault) {
+    result.left_out = fault.what();
+    result.file_fault = true;
   }
   return result;
 }

@@ -50,6 +50,9 @@ struct MotionPlots {
   /// Why it is left out of the report (it is stale, belongs to another input or cannot be
   /// read): one phrase; empty when it is drawn or absent.
   std::string left_out;
+  /// True when it is left out because a file of it is there but cannot be read (a folder in
+  /// its place, no permission): a fault of the file system, not of the run.
+  bool file_fault = false;
   std::vector<PlotFiles> plots;  ///< in the order of kMotionPlotNames, when drawn
   MotionSummary summary;
   std::string written;  ///< when its files were written, local time

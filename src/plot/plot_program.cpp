@@ -288,6 +288,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     motion_run.changed_inputs = {run_dir / common::kInputFileName};
     if (!run.record_path.empty()) motion_run.changed_inputs.push_back(run.record_path);
     const MotionPlots motion = motion_plots(run_dir, motion_run);
+    if (motion.file_fault) file_fault(motion.left_out);
     if (!motion.left_out.empty())
       err << "vem-yx-plot: " << kMotionFolderName
           << "/ is left out of the report: " << motion.left_out

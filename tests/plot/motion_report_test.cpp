@@ -270,6 +270,14 @@ TEST(MotionReport, LeavesOutAFolderOfAnotherInput) {
     EXPECT_EQ(report.find("pga_input"), std::string::npos);
     EXPECT_FALSE(has_motion_files(plots));
   }
+
+  // A file that is there but cannot be read is a fault of the file system, as for the run files.
+  write_motion_folder(dir.path());
+  fs::remove(dir.path() / "vem-yx-motion/spectra.csv");
+  fs::create_directory(dir.path() / "vem-yx-motion/spectra.csv");
+  std::ostringstream out, err;
+  EXPECT_EQ(plot::make_plots(dir.path(), out, err), plot::kExitFileFault);
+  EXPECT_EQ(err.str().rfind("vem-yx-plot: cannot read ", 0), 0u) << err.str();
 }
 
 }  // namespace
