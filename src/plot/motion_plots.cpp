@@ -56,7 +56,8 @@ CsvTable read_table(const fs::path& folder, const char* name, std::string_view h
   return read_csv(in, (folder / name).lexically_normal().string(), header);
 }
 
-/// The companion writes ten digits; the run's own values compared with them have seven.
+/// The companion writes ten digits: a difference beyond a millionth of the scale is not its
+/// rounding but another input.
 bool same_value(double file_value, double value, double scale) {
   return std::abs(file_value - value) <= 1e-6 * scale;
 }
@@ -251,7 +252,7 @@ PlotFiles acceleration_plot(std::span<const double> input, std::span<const doubl
     std::string p = "set title " + in_quotes(title) + "\n";
     p += "set label 1 \"\" at " + data_number(t) + ", " + data_number(v) +
          " point pt 6 ps 1.6 lw 2 lc rgb \"#202020\" front\n";
-    p += "set label 2 \"peak " + readable_number(std::abs(v)) + " at t = " + readable_number(t) +
+    p += "set label 2 \"peak " + readable_number(v) + " at t = " + readable_number(t) +
          " s\" at graph 0.01, graph 0.93 left front\n";
     p += "plot \"" + plot.name + ".dat\" using 1:" + std::to_string(column) + " with lines ls " +
          std::to_string(style) + " lw 1 notitle\n";
@@ -372,6 +373,9 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
          " lw 2 pt 7 ps 0.9\n";
     return p;
   };
+  if (!strains)
+    s += "set label 1 \"no strain or stress: vem-yx-motion had no acceleration unit\" at graph "
+         "0.98, graph 0.04 right tc rgb \"#7a6a48\" front\n";
   s += panel(largest_acceleration, "Peak acceleration [unit of the record]", 0, 2, 1);
   if (strains) {
     s += "unset ylabel\n";
