@@ -114,10 +114,12 @@ std::vector<double> input_motion(const common::Settings& settings, std::vector<d
   return record;
 }
 
+// As printf's "%.10g" writes it, without its cost: most of a run's text is these numbers.
 std::string number(double value) {
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.10g", value);
-  return std::string(text, static_cast<std::size_t>(length));
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10);
+  return std::string(text, result.ptr);
 }
 
 std::vector<double> read_periods(const std::string& path) {

@@ -75,4 +75,9 @@ void RealTransform::inverse(std::span<const std::complex<double>> spectrum,
   for (std::size_t i = 0; i < used; ++i) signal[i] = real_[i] * scale;
 }
 
+void RealTransform::inverse_in_place() {
+  if (inverse_plan_ == nullptr) plan(false);
+  fftw_execute(static_cast<fftw_plan>(inverse_plan_));
+}
+
 }  // namespace motion

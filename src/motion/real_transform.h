@@ -32,6 +32,12 @@ class RealTransform {
   void forward(std::span<const double> signal, std::span<std::complex<double>> spectrum);
   /// The first signal.size() (≤ N) values of the inverse of `spectrum` (N/2 + 1 bins).
   void inverse(std::span<const std::complex<double>> spectrum, std::span<double> signal);
+  /// The inverse without copies: the N/2 + 1 bins are put in spectrum_buffer(), and after
+  /// inverse_in_place() signal_buffer() holds N times the inverse (unscaled). The bins are used
+  /// up.
+  std::span<std::complex<double>> spectrum_buffer() { return {complex_, bins()}; }
+  std::span<const double> signal_buffer() const { return {real_, n_}; }
+  void inverse_in_place();
 
  private:
   void plan(bool forward);

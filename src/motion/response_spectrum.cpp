@@ -255,13 +255,19 @@ void ResponseSpectrum::response_on_grid(std::size_t refinement, const FreeVibrat
   const std::size_t points = padded_ * refinement;
   RealTransform& fine = (*transforms_)(points);
   const double gain = static_cast<double>(refinement);
-  scaled_.assign(response_.begin(), response_.end());
-  for (std::size_t j = 0; j < nyquist; ++j) scaled_[j] *= gain;
+  // Scaled here for the unscaled transform: by the refinement for the finer grid's length, by
+  // 1/points for the inverse.
+  const double scale = gain / static_cast<double>(points);
+  const std::span<Complex> bins = fine.spectrum_buffer();
+  for (std::size_t j = 0; j < nyquist; ++j) bins[j] = response_[j] * scale;
   // The cosine at the Nyquist frequency of the samples: a bin of its own on a finer grid.
-  if (refinement > 1) scaled_[nyquist] *= 0.5 * gain;
+  bins[nyquist] = response_[nyquist] * (refinement > 1 ? 0.5 * scale : scale);
+  std::fill(bins.begin() + static_cast<std::ptrdiff_t>(nyquist) + 1, bins.end(), Complex(0.0, 0.0));
+  fine.inverse_in_place();
   // The periodic part on [0, P·tint], its last point the first one again.
+  const std::span<const double> periodic = fine.signal_buffer();
   history_.resize(points + 1);
-  fine.inverse(scaled_, std::span<double>(history_).first(points));
+  std::copy(periodic.begin(), periodic.end(), history_.begin());
   history_[points] = history_[0];
 
   const double step = time_step_ / gain;

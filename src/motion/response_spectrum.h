@@ -63,7 +63,6 @@ class ResponseSpectrum {
   std::size_t padded_;
   std::vector<std::complex<double>> spectrum_;  // X, P/2 + 1 bins
   std::vector<std::complex<double>> response_;  // U, P/2 + 1 bins
-  std::vector<std::complex<double>> scaled_;
   std::vector<double> spectrum_re_, spectrum_im_, omega_;
   std::vector<double> weight_;     // 1 for the mean and the Nyquist bin, 2 for the others
   std::vector<double> magnitude_;  // |Re U| + |Im U|, doubled for the bins of both signs
