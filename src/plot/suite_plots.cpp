@@ -1,6 +1,7 @@
 #include "plot/suite_plots.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -199,7 +200,7 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
     return kExitBadRun;
   }
   for (const char* script : {"suite_ratio.gp", "suite_spectra.gp"}) {
-    const auto outcome = run_gnuplot(plots, script);
+    const auto outcome = run_gnuplot(plots, script, std::getenv("PATH"));
     if (outcome.end != GnuplotEnd::kDone) {
       err << "vem-yx-plot: gnuplot "
           << (outcome.end == GnuplotEnd::kNotFound ? "not found" : "failed") << " ("
