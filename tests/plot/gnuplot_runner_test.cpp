@@ -50,8 +50,9 @@ TEST(GnuplotRunner, TellsHowGnuplotEnded) {
     const plot::GnuplotOutcome outcome = plot::run_gnuplot(plots, "a.gp", path.c_str());
     EXPECT_EQ(outcome.end, c.end);
     EXPECT_EQ(outcome.detail, c.detail);
-    if (c.end == plot::GnuplotEnd::kDone)  // in the plot folder, with the script, no input
+    if (c.end == plot::GnuplotEnd::kDone) {  // in the plot folder, with the script, no input
       EXPECT_EQ(read_file(plots / "ran"), "a.gp\n");
+    }
   }
 }
 
