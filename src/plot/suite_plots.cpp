@@ -10,6 +10,7 @@
 
 #include "plot/gnuplot_runner.h"
 #include "plot/plot_program.h"
+#include "plot/report_page.h"
 
 namespace plot {
 
@@ -38,21 +39,6 @@ std::vector<std::vector<std::string>> read_csv(const fs::path& path, const std::
 
 std::string field(const std::vector<std::string>& row, std::size_t i) {
   return i < row.size() ? row[i] : std::string();
-}
-
-std::string html_escape(const std::string& text) {
-  std::string s;
-  for (const char c : text) {
-    if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '&')
-      s += "&amp;";
-    else
-      s += c;
-  }
-  return s;
 }
 
 std::string preamble(const std::string& name) {
@@ -175,7 +161,7 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       "<th>PGA input</th><th>PGA surface</th><th>converged</th></tr>\n";
   for (const auto& run : runs) {
     page += "<tr>";
-    for (std::size_t i = 0; i < 8; ++i) page += "<td>" + html_escape(field(run, i)) + "</td>";
+    for (std::size_t i = 0; i < 8; ++i) page += "<td>" + html_escaped(field(run, i)) + "</td>";
     page += "</tr>\n";
   }
   page +=
@@ -184,8 +170,8 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       "their median and the median times and divided by exp(σ<sub>ln</sub>), the sample "
       "log standard deviation.</p><img src=\"suite_ratio.svg\" alt=\"spectral ratios\">\n"
       "<h2>Response spectra</h2><p>Input (blue) and surface (red) spectra of every run, "
-      "with their medians.</p><img src=\"suite_spectra.svg\" alt=\"response spectra\">\n"
-      "</body></html>\n";
+      "with their medians.</p><img src=\"suite_spectra.svg\" alt=\"response spectra\">\n" +
+      std::string(kImageLoadMarker) + "</body></html>\n";
 
   try {
     std::error_code ec;
