@@ -12,7 +12,7 @@
 // found exactly instead: Newton's method on u' = 0, with u, u' and u'' summed term by term from
 // the response's spectrum and the free vibration. A long transform on a finer grid would cost
 // more than these few sums. Against a time-domain reference (Runge-Kutta on the interpolated
-// motion) PSA = omega_n²·max|u| stays within 1e-5, a hundredth of the 1e-3 promised, at periods
+// motion) PSA = omega_n²·max|u| stays within 1.4e-5, a seventieth of the 1e-3 promised, at periods
 // from 0.01 s to 10 s.
 #pragma once
 
