@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -334,7 +335,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
 
     for (const PlotFiles& plot : plots) {
       const std::string script = plot.name + ".gp";
-      const GnuplotOutcome outcome = run_gnuplot(folder, script);
+      const GnuplotOutcome outcome = run_gnuplot(folder, script, std::getenv("PATH"));
       if (outcome.end == GnuplotEnd::kNotFound)
         throw Refusal(kExitGnuplot,
                       "gnuplot cannot be started (" + outcome.detail +
