@@ -29,7 +29,7 @@ void BM_fft_forward(benchmark::State& state) {
   const std::vector<double> record = test_record(n);
   std::vector<std::complex<double>> spectrum(n);
   for (auto _ : state) {
-    spectral::fft(record, spectrum);
+    spectral::detail::fft(record, spectrum);
     benchmark::DoNotOptimize(spectrum.data());
     benchmark::ClobberMemory();
   }
@@ -79,14 +79,15 @@ void BM_filter_record(benchmark::State& state) {
   const double band = static_cast<double>(state.range(1)) / 1000;
   const spectral::FilterSettings settings{kTimeStep, band, 0.0, 40.0};
   if (band > 0)
-    state.counters["L"] = spectral::parzen_window(static_cast<int>(n), kTimeStep, band).half_width;
+    state.counters["L"] =
+        spectral::detail::parzen_window(static_cast<int>(n), kTimeStep, band).half_width;
   const std::vector<double> record = test_record(n);
   std::vector<double> work(n);
   for (auto _ : state) {
     state.PauseTiming();
     work = record;
     state.ResumeTiming();
-    spectral::filter_record(work, settings);
+    spectral::detail::filter_record(work, settings);
     benchmark::DoNotOptimize(work.data());
     benchmark::ClobberMemory();
   }

@@ -1,4 +1,4 @@
-// The files of a run, each bound to its unit for the whole run.
+// The four files of a run, each open from the start of the run to its end.
 #pragma once
 
 #include <filesystem>
@@ -10,10 +10,10 @@
 
 namespace common {
 
-inline constexpr const char* kInputFileName = "vem-yx.idt";      // unit 8
-inline constexpr const char* kEchoFileName = "vem-yx.odt";       // unit 9
-inline constexpr const char* kSpectrumFileName = "Acci-yx.frd";  // unit 11
-inline constexpr const char* kResponseFileName = "Ampo-yx.frd";  // unit 12
+inline constexpr const char* kInputFileName = "vem-yx.idt";      // the input data file
+inline constexpr const char* kEchoFileName = "vem-yx.odt";       // the echo of the input
+inline constexpr const char* kSpectrumFileName = "Acci-yx.frd";  // the record's spectra
+inline constexpr const char* kResponseFileName = "Ampo-yx.frd";  // the layered ground's response
 
 /// The longest line a text input may hold. Real input lines are below a hundred characters;
 /// the limit keeps the memory a hostile file can claim to a few buffers.
@@ -151,26 +151,26 @@ std::string folder_busy_line();
 /// so is a read that fails later.
 void open_input(InputFile& input, const std::filesystem::path& path);
 
-/// The four files of a run, opened in the unit order 8, 9, 11, 12 in the working directory
-/// `dir`, while the run holds the folder's lock (a second run in the folder is refused at
-/// once). The input data file is only read: a missing one is not created and reads as empty;
-/// one that is not a plain file or cannot be read is a file-fault Stop, and so is an output
-/// file that is a link to the input data file or to another output file. Files not closed
-/// keep their old contents.
+/// The four files of a run, opened in the order vem-yx.idt, vem-yx.odt, Acci-yx.frd,
+/// Ampo-yx.frd in the working directory `dir`, while the run holds the folder's lock (a second run
+/// in the folder is refused at once). The input data file is only read: a missing one is not
+/// created and reads as empty; one that is not a plain file or cannot be read is a file-fault Stop,
+/// and so is an output file that is a link to the input data file or to another output file. Files
+/// not closed keep their old contents.
 struct RunFiles {
   explicit RunFiles(const std::filesystem::path& dir);
   ~RunFiles();
   RunFiles(const RunFiles&) = delete;
   RunFiles& operator=(const RunFiles&) = delete;
-  /// Closes units 8, 9, 11 and 12 in this order. The output files replace their old contents
-  /// only when all three are complete: at a fault each keeps its old contents, and the first
-  /// fault is thrown.
+  /// Closes vem-yx.idt, vem-yx.odt, Acci-yx.frd and Ampo-yx.frd in this order. The output files
+  /// replace their old contents only when all three are complete: at a fault each keeps its old
+  /// contents, and the first fault is thrown.
   void close();
 
-  InputFile input;      // unit 8
-  OutputFile echo;      // unit 9
-  OutputFile spectrum;  // unit 11
-  OutputFile response;  // unit 12
+  InputFile input;      // vem-yx.idt
+  OutputFile echo;      // vem-yx.odt
+  OutputFile spectrum;  // Acci-yx.frd
+  OutputFile response;  // Ampo-yx.frd
 
  private:
   int lock_fd_ = -1;

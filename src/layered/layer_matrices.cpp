@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace layered {
+namespace layered::detail {
 
 void matrix_t(double omega, std::span<const common::Layer> layers, std::span<Matrix2> t) {
   for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
@@ -37,4 +37,4 @@ void build_layer_matrices(double omega, std::span<const common::Layer> layers,
   }
 }
 
-}  // namespace layered
+}  // namespace layered::detail

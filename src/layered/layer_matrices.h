@@ -94,6 +94,11 @@ inline Matrix2 invert(const Matrix2& q) {
   return {{{q[1][1] / det, -(q[0][1] / det)}, {-(q[1][0] / det), q[0][0] / det}}};
 }
 
+/// The matrices one at a time, as the procedures of the straightforward route form them: the
+/// reference that the response driver's single pass (GroundResponse) reproduces bit for bit,
+/// used by its tests.
+namespace detail {
+
 /// Fills t[k] = T(k + 1), the matrix carrying (A, B) at the top of layer k + 1 to the top of
 /// layer k + 2, for the circular frequency `omega` [rad/s]; t holds layers.size() − 1 matrices
 /// (`nlay` − 1). The half-space thickness is never read. (MATRIX_T)
@@ -111,5 +116,7 @@ void matrix_r(int k, std::span<const Matrix2> q, std::span<Matrix2> r);
 /// (SET_MATRIX)
 void build_layer_matrices(double omega, std::span<const common::Layer> layers,
                           std::span<Matrix2> r);
+
+}  // namespace detail
 
 }  // namespace layered

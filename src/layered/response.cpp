@@ -46,7 +46,7 @@ double modulus(Complex z) {
   return r >= 1e-150 && r <= 1e150 ? r : std::abs(z);
 }
 
-// amplification(invert(q)) with the divisions inline.
+// detail::amplification(invert(q)) with the divisions inline.
 Amplification inline_amplification(const Matrix2& q) {
   const ComplexDivisor det(q[0][0] * q[1][1] - q[0][1] * q[1][0]);
   const Matrix2 r = {

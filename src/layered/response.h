@@ -25,9 +25,9 @@ inline constexpr double kCancellationLimit = 1e6;
 /// |det Q|) is worked out once; each frequency then takes one pass down the layers.
 ///
 /// Where κ ≤ kCancellationLimit the ratios are identical, bit for bit, to those of
-/// build_layer_matrices() and amplification(). Elsewhere (deep, damped grounds at high
-/// frequency, where the entries of Q grow like exp(Σ omega·hh·H/Vels) while det Q stays of order
-/// one), and where that route gives a ratio that is not finite or too small for its squared
+/// detail::build_layer_matrices() and detail::amplification(). Elsewhere (deep, damped grounds at
+/// high frequency, where the entries of Q grow like exp(Σ omega·hh·H/Vels) while det Q stays of
+/// order one), and where that route gives a ratio that is not finite or too small for its squared
 /// modulus (below 1e-150), they come from the half-space amplitudes (An, Bn) = Q·(1, 1) of the
 /// free surface A1 = B1 = 1: "A1/An" = 1/|An|, "AB1/ABn" = 2/|An + Bn|, marked `stable`. Should
 /// Q itself overflow, those amplitudes are carried down with each layer's growth kept apart.

@@ -59,7 +59,8 @@ void append_response_row(std::string& out, double omega, const Amplification& ra
   out += '\n';
 }
 
-void write_response_row(std::ostream& out, double omega, std::span<const Matrix2> r, double x) {
+void detail::write_response_row(std::ostream& out, double omega, std::span<const Matrix2> r,
+                                double x) {
   std::string row;
   append_response_row(row, omega, amplification(r.back()), x);
   out << row;

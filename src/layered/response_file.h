@@ -34,17 +34,6 @@ struct Amplification {
   bool stable = false;     // from the half-space amplitudes instead of the inverse (deep grounds)
 };
 
-/// The ratios from the last inverse product r = R(`nlay` − 1), with the free surface A(1) = B(1):
-/// q = (r11 − r21)/(r22 − r12) is B/A in the half-space, g = q·r12 + r11 and
-/// h = 2·g/(1 + q). A division by zero gives the IEEE values, which are written as they are.
-inline Amplification amplification(const Matrix2& r) {
-  const Complex q = (r[0][0] - r[1][0]) / (r[1][1] - r[0][1]);
-  const Complex g = q * r[0][1] + r[0][0];
-  const Complex h = Complex(2.0, 0.0) * g / (Complex(1.0, 0.0) + q);
-  return {std::sqrt(g.real() * g.real() + g.imag() * g.imag()),
-          std::sqrt(h.real() * h.real() + h.imag() * h.imag())};
-}
-
 /// Writes the layer table of `layers`, layer 1 first (impedance ratio to the layer below, 1 for the
 /// half-space, and natural period 4·H/Vels) and the heading of the response table. (OPT_MSG)
 void write_layer_table(std::ostream& out, std::span<const common::Layer> layers);
@@ -52,10 +41,6 @@ void write_layer_table(std::ostream& out, std::span<const common::Layer> layers)
 /// Appends one response row: Freq. [Hz], Period [s], omega [rad/s], "A1/An", "AB1/ABn", the
 /// input amplitude `x` ("AccB") and the surface amplitude "A1/An"·x ("AccS").
 void append_response_row(std::string& out, double omega, const Amplification& ratios, double x);
-
-/// Writes the response row of circular frequency `omega` from the last of the inverse products
-/// `r` and the input amplitude `x` (amp). (OPT_DAT)
-void write_response_row(std::ostream& out, double omega, std::span<const Matrix2> r, double x);
 
 /// One row of the layer table of the response file.
 struct LayerRow {
@@ -87,5 +72,26 @@ struct ResponseFile {
 /// Reads the response file "Ampo-yx.frd": the layer table (layers 1, 2, ... in order, at least
 /// one), the heading of the response table, then its rows to the end of the file (at least one).
 ResponseFile read_response_file(std::istream& in);  // throws common::BadRunFile
+
+/// A row formed from the inverse products of the straightforward route, the reference of the
+/// response driver's tests.
+namespace detail {
+
+/// The ratios from the last inverse product r = R(`nlay` − 1), with the free surface A(1) = B(1):
+/// q = (r11 − r21)/(r22 − r12) is B/A in the half-space, g = q·r12 + r11 and
+/// h = 2·g/(1 + q). A division by zero gives the IEEE values, which are written as they are.
+inline Amplification amplification(const Matrix2& r) {
+  const Complex q = (r[0][0] - r[1][0]) / (r[1][1] - r[0][1]);
+  const Complex g = q * r[0][1] + r[0][0];
+  const Complex h = Complex(2.0, 0.0) * g / (Complex(1.0, 0.0) + q);
+  return {std::sqrt(g.real() * g.real() + g.imag() * g.imag()),
+          std::sqrt(h.real() * h.real() + h.imag() * h.imag())};
+}
+
+/// Writes the response row of circular frequency `omega` from the last of the inverse products
+/// `r` and the input amplitude `x` (amp). (OPT_DAT)
+void write_response_row(std::ostream& out, double omega, std::span<const Matrix2> r, double x);
+
+}  // namespace detail
 
 }  // namespace layered

@@ -1,25 +1,16 @@
 #include "plot/gnuplot_runner.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 namespace plot {
-
-namespace {
-
-void close_quietly(int fd) {
-  while (close(fd) == -1 && errno == EINTR) {
-  }
-}
-
-}  // namespace
 
 std::string find_on_path(const std::string& program, const char* path_variable) {
   // Only absolute entries: an empty or relative one means the working directory, which for
@@ -43,52 +34,32 @@ std::string find_on_path(const std::string& program, const char* path_variable) 
   return {};
 }
 
-GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name) {
-  // The child reports a failed chdir or exec through a pipe that closes on a successful exec,
-  // so "gnuplot is missing" is told apart from "gnuplot failed" without guessing from 127.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) == -1) return {GnuplotEnd::kNotFound, std::strerror(errno)};
-  const std::string dir_text = dir.string();
-  // Found before the child changes into the folder, so the search never looks there.
-  std::string program = find_on_path("gnuplot", std::getenv("PATH"));
-  if (program.empty()) {
-    close_quietly(report[0]);
-    close_quietly(report[1]);
-    return {GnuplotEnd::kNotFound, "no gnuplot in the folders of PATH"};
-  }
+GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name,
+                           const char* path_variable) {
+  // Found before anything else, so the search never looks in the plot folder; posix_spawn then
+  // takes that absolute name as it is (posix_spawnp would search the PATH again, relative and
+  // empty entries included).
+  std::string program = find_on_path("gnuplot", path_variable);
+  if (program.empty()) return {GnuplotEnd::kNotFound, "no gnuplot in the folders of PATH"};
   std::string argument = script_name;
   char* const argv[] = {program.data(), argument.data(), nullptr};
 
-  const pid_t child = fork();
-  if (child == -1) {
-    const int error = errno;
-    close_quietly(report[0]);
-    close_quietly(report[1]);
+  // The working directory and the empty input are set up in the child by the spawn itself, and a
+  // failure there or in the exec comes back as posix_spawn's error: "gnuplot is missing" is told
+  // apart from "gnuplot failed" without guessing from an exit status of 127.
+  posix_spawn_file_actions_t actions;
+  if (const int error = posix_spawn_file_actions_init(&actions); error != 0)
     return {GnuplotEnd::kNotFound, std::strerror(error)};
-  }
-  if (child == 0) {
-    // Only async-signal-safe calls from here on.
-    int error = 0;
-    const int null_input = open("/dev/null", O_RDONLY);
-    if (null_input != -1) dup2(null_input, STDIN_FILENO);
-    if (chdir(dir_text.c_str()) == 0) execv(argv[0], argv);
-    error = errno;
-    [[maybe_unused]] const ssize_t written = write(report[1], &error, sizeof error);
-    _exit(127);
-  }
-  close_quietly(report[1]);
-  int exec_error = 0;
-  ssize_t got = 0;
-  do {
-    got = read(report[0], &exec_error, sizeof exec_error);
-  } while (got == -1 && errno == EINTR);
-  close_quietly(report[0]);
+  int error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (error == 0) error = posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t child = -1;
+  if (error == 0) error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return {GnuplotEnd::kNotFound, std::strerror(error)};
 
   int status = 0;
   while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
   }
-  if (got == static_cast<ssize_t>(sizeof exec_error))
-    return {GnuplotEnd::kNotFound, std::strerror(exec_error)};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {GnuplotEnd::kDone, ""};
   if (WIFSIGNALED(status))
     return {GnuplotEnd::kFailed, "killed by signal " + std::to_string(WTERMSIG(status))};

@@ -22,9 +22,10 @@ struct GnuplotOutcome {
 /// Empty when there is none.
 std::string find_on_path(const std::string& program, const char* path_variable);
 
-/// Runs `gnuplot <script_name>`, found on the PATH before anything else (never in `dir`), with
-/// `dir` as its working directory and the argument vector fixed, waits for it and tells how it
-/// ended. Its console output passes through.
-GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name);
+/// Runs `gnuplot <script_name>`, found on `path_variable` (the PATH) before anything else (never
+/// in `dir`), with `dir` as its working directory, no input and the argument vector fixed, waits
+/// for it and tells how it ended. Its console output passes through.
+GnuplotOutcome run_gnuplot(const std::filesystem::path& dir, const std::string& script_name,
+                           const char* path_variable);
 
 }  // namespace plot

@@ -37,7 +37,8 @@ suite_ratio.svg (every run's spectral ratio, the median and median x exp(+-sigma
 suite_spectra.svg (the input and surface spectra of all runs), and report.html.
 
 Exit status: 0 done; 1 the input or a run file cannot be used (the message says which and
-where); 2 gnuplot is missing or failed; 64 a wrong command line.
+where); 2 gnuplot is missing or failed; 3 a file cannot be read or written (permission, a read
+or write error, a full disk); 64 a wrong command line.
 )";
 
 }  // namespace

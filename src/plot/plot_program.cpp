@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -49,6 +50,9 @@ struct Refusal : std::runtime_error {
 
 [[noreturn]] void refuse(const std::string& text) { throw Refusal(kExitBadRun, text); }
 
+/// The file system, not the run, is at fault: a file is there but cannot be read or written.
+[[noreturn]] void file_fault(const std::string& text) { throw Refusal(kExitFileFault, text); }
+
 const char* const kRunAgain = ": the run files do not belong to this vem-yx.idt; run vem-yx again";
 
 /// Values of the run files have seven digits.
@@ -68,7 +72,14 @@ struct Run {
 };
 
 std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) {
-  std::ifstream in(dir / name, std::ios::binary);
+  const std::filesystem::path path = dir / name;
+  std::error_code error;
+  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+  if (type == std::filesystem::file_type::directory)
+    file_fault("cannot read " + path.string() + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in && type != std::filesystem::file_type::not_found)
+    file_fault("cannot read " + path.string() + ": " + std::strerror(errno));
   if (!in)
     refuse(std::string("there is no readable ") + name + " in " +
            (dir == "." ? std::string("this folder") : dir.string()) +
@@ -93,6 +104,8 @@ void read_input(const std::filesystem::path& dir, Run& run) {
     run::read_input_data(input, echo);
     run.current_echo = echo.str();
   } catch (const common::Stop& stop) {
+    if (stop.code == common::kStopFileFault)
+      file_fault(std::string(common::kInputFileName) + " cannot be read:\n" + stop.what());
     refuse(std::string(common::kInputFileName) + " or its record cannot be read (vem-yx stops " +
            "there with stop code " + std::to_string(stop.code) + "):\n" + stop.what());
   }
@@ -207,7 +220,7 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
     out << text;
     out.close();
   } catch (const common::Stop&) {
-    refuse("cannot write " + path.string());
+    file_fault("cannot write " + path.string());
   }
 }
 
@@ -215,7 +228,7 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
 // is refused, never followed.
 void make_plot_folder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-    refuse("cannot make the folder " + folder.string() + ": " + std::strerror(errno));
+    file_fault("cannot make the folder " + folder.string() + ": " + std::strerror(errno));
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     refuse("cannot use " + folder.string() + ": it is not a folder (a link is not followed)");
@@ -260,7 +273,8 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
     const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
                                           settings.high_cut};
     try {
-      for (int pass = 0; pass < passes; ++pass) spectral::filter_record(analysed, filter);
+      const spectral::TransformPlan plan(analysed.size());
+      for (int pass = 0; pass < passes; ++pass) spectral::filter_record(analysed, filter, plan);
     } catch (const common::Stop& stop) {
       refuse("the filter of vem-yx.idt refuses its settings (" + std::string(stop.what()) +
              "), so the run cannot have written these files; run vem-yx again");
@@ -315,7 +329,7 @@ int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ost
 
     for (const PlotFiles& plot : plots) {
       const std::string script = plot.name + ".gp";
-      const GnuplotOutcome outcome = run_gnuplot(folder, script);
+      const GnuplotOutcome outcome = run_gnuplot(folder, script, std::getenv("PATH"));
       if (outcome.end == GnuplotEnd::kNotFound)
         throw Refusal(kExitGnuplot,
                       "gnuplot cannot be started (" + outcome.detail +

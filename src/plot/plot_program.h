@@ -10,9 +10,10 @@ inline constexpr const char* kPlotFolderName = "vem-yx-plots";
 
 /// Exit statuses of vem-yx-plot.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitBadRun = 1;   ///< the input or a run file cannot be used or written
+inline constexpr int kExitBadRun = 1;   ///< the input or a run file cannot be used
 inline constexpr int kExitGnuplot = 2;  ///< gnuplot is missing or failed; data and scripts written
-inline constexpr int kExitUsage = 64;   ///< the command line is wrong
+inline constexpr int kExitFileFault = 3;  ///< a file cannot be read or written (permission, I/O)
+inline constexpr int kExitUsage = 64;     ///< the command line is wrong
 
 /// Reads "vem-yx.idt" and its record, "Acci-yx.frd" and "Ampo-yx.frd" in `run_dir`, checks
 /// that they belong together, and writes `run_dir`/vem-yx-plots/: a data file, a gnuplot

@@ -28,21 +28,6 @@ figure img { max-width: 100%; height: auto; border: 1px solid #e4e4e4; }
 figcaption { color: #444; margin-top: 0.3em; }
 )";
 
-// Marks each image once everything on the page has loaded (or failed to), for
-// tools/check_report.sh; a reader of the page sees nothing of it.
-constexpr std::string_view kLoadMarker = R"(<script>
-window.addEventListener("load", function () {
-  var images = document.images, loaded = 0;
-  for (var i = 0; i < images.length; i++) {
-    var ok = images[i].complete && images[i].naturalWidth > 0;
-    images[i].setAttribute("data-loaded", ok ? "yes" : "no");
-    if (ok) loaded++;
-  }
-  document.body.setAttribute("data-images-loaded", loaded + " of " + images.length);
-});
-</script>
-)";
-
 std::string cell(const std::string& text) { return "<td class=\"n\">" + text + "</td>"; }
 
 std::string setting_row(std::string_view name, const std::string& value) {
@@ -209,7 +194,7 @@ std::string report_page(const ReportContent& content) {
     page += "<figcaption>" + plot.caption + " Files: " + plot.name + ".dat, " + plot.name +
             ".gp, " + plot.name + ".svg.</figcaption>\n</figure>\n";
   }
-  page += std::string(kLoadMarker);
+  page += std::string(kImageLoadMarker);
   page += "</body>\n</html>\n";
   return page;
 }

@@ -37,6 +37,21 @@ struct ReportContent {
   SiteDescriptors site;
 };
 
+/// Marks each image once everything on the page has loaded (or failed to), for
+/// tools/check_report.sh; a reader of the page sees nothing of it. Every report page ends with it.
+inline constexpr std::string_view kImageLoadMarker = R"(<script>
+window.addEventListener("load", function () {
+  var images = document.images, loaded = 0;
+  for (var i = 0; i < images.length; i++) {
+    var ok = images[i].complete && images[i].naturalWidth > 0;
+    images[i].setAttribute("data-loaded", ok ? "yes" : "no");
+    if (ok) loaded++;
+  }
+  document.body.setAttribute("data-images-loaded", loaded + " of " + images.length);
+});
+</script>
+)";
+
 /// The page "report.html". Text of the input files (title, names, folder) is escaped.
 /// A small script marks each image with data-loaded="yes" or "no" once the page has loaded, and
 /// the body with data-images-loaded="<loaded> of <all>", for an automated check in a browser.

@@ -1,6 +1,7 @@
 #include "plot/suite_plots.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "plot/gnuplot_runner.h"
 #include "plot/plot_program.h"
+#include "plot/report_page.h"
 
 namespace plot {
 
@@ -37,21 +39,6 @@ std::vector<std::vector<std::string>> read_csv(const fs::path& path, const std::
 
 std::string field(const std::vector<std::string>& row, std::size_t i) {
   return i < row.size() ? row[i] : std::string();
-}
-
-std::string html_escape(const std::string& text) {
-  std::string s;
-  for (const char c : text) {
-    if (c == '<')
-      s += "&lt;";
-    else if (c == '>')
-      s += "&gt;";
-    else if (c == '&')
-      s += "&amp;";
-    else
-      s += c;
-  }
-  return s;
 }
 
 std::string preamble(const std::string& name) {
@@ -174,7 +161,7 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       "<th>PGA input</th><th>PGA surface</th><th>converged</th></tr>\n";
   for (const auto& run : runs) {
     page += "<tr>";
-    for (std::size_t i = 0; i < 8; ++i) page += "<td>" + html_escape(field(run, i)) + "</td>";
+    for (std::size_t i = 0; i < 8; ++i) page += "<td>" + html_escaped(field(run, i)) + "</td>";
     page += "</tr>\n";
   }
   page +=
@@ -183,8 +170,8 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       "their median and the median times and divided by exp(σ<sub>ln</sub>), the sample "
       "log standard deviation.</p><img src=\"suite_ratio.svg\" alt=\"spectral ratios\">\n"
       "<h2>Response spectra</h2><p>Input (blue) and surface (red) spectra of every run, "
-      "with their medians.</p><img src=\"suite_spectra.svg\" alt=\"response spectra\">\n"
-      "</body></html>\n";
+      "with their medians.</p><img src=\"suite_spectra.svg\" alt=\"response spectra\">\n" +
+      std::string(kImageLoadMarker) + "</body></html>\n";
 
   try {
     std::error_code ec;
@@ -199,7 +186,7 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
     return kExitBadRun;
   }
   for (const char* script : {"suite_ratio.gp", "suite_spectra.gp"}) {
-    const auto outcome = run_gnuplot(plots, script);
+    const auto outcome = run_gnuplot(plots, script, std::getenv("PATH"));
     if (outcome.end != GnuplotEnd::kDone) {
       err << "vem-yx-plot: gnuplot "
           << (outcome.end == GnuplotEnd::kNotFound ? "not found" : "failed") << " ("

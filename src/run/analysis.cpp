@@ -4,6 +4,7 @@
 
 #include "layered/response.h"
 #include "spectral/record_filter.h"
+#include "spectral/spectrum_file.h"
 
 namespace run {
 

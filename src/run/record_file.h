@@ -21,7 +21,7 @@ std::vector<double> read_run_record(const RunInput& input, const std::filesystem
 
 /// Reads the values of frag `frag` (blank-filled to 5 characters) from `record_file` and returns
 /// them zero-filled to a power of two (>= 2) not above `capacity` (the /dainf/ value `ndat`,
-/// 2..10000). Failures write their line to `spectrum_file` (unit 11) and throw common::Stop:
+/// 2..10000). Failures write their line to `spectrum_file` (Acci-yx.frd) and throw common::Stop:
 /// no values or no such frag 5555; a value line that cannot be read, or a record too long for
 /// `capacity`, 9999. (READDAT)
 std::vector<double> read_record(std::istream& record_file, std::string_view frag, int capacity,

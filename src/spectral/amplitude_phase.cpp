@@ -9,7 +9,7 @@ namespace spectral {
 
 static_assert(kTwoPi == 2 * kPi);
 
-double phase_of(std::complex<double> value) {
+double detail::phase_of(std::complex<double> value) {
   const double x = value.real();
   const double y = value.imag();
   if (x == 0 && y == 0) return 0.0;
@@ -48,7 +48,7 @@ void amplitude_phase(std::span<const std::complex<double>> spectrum, double time
     // The end elements have no partner among the negative frequencies: no doubling.
     const bool end = k == 0 || k == m - 1;
     out.power[k] = end ? famp * famp / duration : (2 * famp) * famp / duration;
-    out.phase[k] = phase_of(spectrum[k]);
+    out.phase[k] = detail::phase_of(spectrum[k]);
   }
 }
 

@@ -19,10 +19,6 @@ struct OneSidedSpectra {
   std::vector<double> phase;              // phs: radians in [-2 pi, 0), or 0 where X = 0
 };
 
-/// The argument of `value` moved into [-2 pi, 0) (exactly -2 pi for a positive real value), or
-/// 0 for a zero value. The arctangent only ever sees a ratio of magnitude at most 1.
-double phase_of(std::complex<double> value);
-
 /// The one-sided spectra of `spectrum` (N values, the forward transform divided by N; only the
 /// first M are read) for time step `time_step` (`tint`). The end elements 1 and M are not
 /// doubled in the power spectrum. (AMPPHS)
@@ -30,5 +26,14 @@ OneSidedSpectra amplitude_phase(std::span<const std::complex<double>> spectrum, 
 /// The same into `out`, whose vectors keep their storage when they already hold M values.
 void amplitude_phase(std::span<const std::complex<double>> spectrum, double time_step,
                      OneSidedSpectra& out);
+
+namespace detail {
+
+/// The phase of one element: the argument of `value` moved into [-2 pi, 0) (exactly -2 pi for
+/// a positive real value), or 0 for a zero value. The arctangent only ever sees a ratio of
+/// magnitude at most 1.
+double phase_of(std::complex<double> value);
+
+}  // namespace detail
 
 }  // namespace spectral

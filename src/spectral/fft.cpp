@@ -80,12 +80,6 @@ void scale_down(std::span<std::complex<double>> spectrum) {
 
 bool is_transform_length(std::size_t n) { return n >= 2 && (n & (n - 1)) == 0; }
 
-std::complex<double> twiddle(int sign, std::size_t m, std::size_t half) {
-  const double theta =
-      to_single(static_cast<double>(sign * static_cast<int>(m)) * kPi / static_cast<double>(half));
-  return {std::cos(theta), std::sin(theta)};
-}
-
 Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
   check_length(n);
   auto table = std::make_shared<std::vector<std::complex<double>>>(n - 1);
@@ -97,7 +91,7 @@ Twiddles::Twiddles(std::size_t n, int sign) : n_(n), sign_(sign) {
   // per distinct factor, and every factor keeps the value it would have if formed on its own.
   const std::size_t last_half = n / 2;
   const std::span<std::complex<double>> last(factors.data() + (last_half - 1), last_half);
-  for (std::size_t m = 0; m < last_half; ++m) last[m] = twiddle(sign, m, last_half);
+  for (std::size_t m = 0; m < last_half; ++m) last[m] = detail::twiddle(sign, m, last_half);
   for (std::size_t half = 1; half < last_half; half *= 2)
     for (std::size_t m = 0; m < half; ++m) factors[half - 1 + m] = last[m * (last_half / half)];
   factors_ = std::move(table);
@@ -112,9 +106,25 @@ Twiddles Twiddles::reversed(const Twiddles& other) {
   return twiddles;
 }
 
-void fast(std::span<std::complex<double>> data, int sign) {
-  check_length(data.size());
-  fast(data, Twiddles(data.size(), sign));
+void fft(std::span<const double> record, std::span<std::complex<double>> spectrum,
+         const Twiddles& forward) {
+  if (forward.sign() != -1) throw std::invalid_argument("forward transform needs sign -1");
+  load_single(record, spectrum);
+  detail::fast(spectrum, forward);
+  scale_down(spectrum);
+}
+
+void inverse_fft(std::span<std::complex<double>> spectrum, const Twiddles& inverse) {
+  if (inverse.sign() != +1) throw std::invalid_argument("inverse transform needs sign +1");
+  detail::fast(spectrum, inverse);
+}
+
+namespace detail {
+
+std::complex<double> twiddle(int sign, std::size_t m, std::size_t half) {
+  const double theta =
+      to_single(static_cast<double>(sign * static_cast<int>(m)) * kPi / static_cast<double>(half));
+  return {std::cos(theta), std::sin(theta)};
 }
 
 void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
@@ -133,25 +143,18 @@ void fast(std::span<std::complex<double>> data, const Twiddles& twiddles) {
   }
 }
 
-void fft(std::span<const double> record, std::span<std::complex<double>> spectrum) {
-  load_single(record, spectrum);
-  fast(spectrum, -1);
-  scale_down(spectrum);
+void fast(std::span<std::complex<double>> data, int sign) {
+  check_length(data.size());
+  fast(data, Twiddles(data.size(), sign));
 }
 
-void fft(std::span<const double> record, std::span<std::complex<double>> spectrum,
-         const Twiddles& forward) {
-  if (forward.sign() != -1) throw std::invalid_argument("forward transform needs sign -1");
-  load_single(record, spectrum);
-  fast(spectrum, forward);
-  scale_down(spectrum);
+void fft(std::span<const double> record, std::span<std::complex<double>> spectrum) {
+  check_length(record.size());
+  spectral::fft(record, spectrum, Twiddles(record.size(), -1));
 }
 
 void inverse_fft(std::span<std::complex<double>> spectrum) { fast(spectrum, +1); }
 
-void inverse_fft(std::span<std::complex<double>> spectrum, const Twiddles& inverse) {
-  if (inverse.sign() != +1) throw std::invalid_argument("inverse transform needs sign +1");
-  fast(spectrum, inverse);
-}
+}  // namespace detail
 
 }  // namespace spectral

@@ -63,27 +63,14 @@ struct TransformPlan {
   Twiddles inverse;
 };
 
-/// The twiddle factor of position `m` (0-based) in the stage that joins transforms of length
-/// `half`: exp(i * theta), theta = sign * m * pi / half rounded to single precision.
-std::complex<double> twiddle(int sign, std::size_t m, std::size_t half);
-
-/// In-place radix-2 decimation-in-time transform (Cooley and Tukey, 1965): bit-reversal
-/// reordering, then butterflies. data[k] becomes sum over n of data[n] * exp(i*sign*2*pi*n*k/N),
-/// unscaled. Throws std::invalid_argument when data.size() is not a power of two >= 2. (FAST)
-void fast(std::span<std::complex<double>> data, int sign);
-/// The same transform with the twiddle factors taken from `twiddles` (same length and sign).
-void fast(std::span<std::complex<double>> data, const Twiddles& twiddles);
-
-/// Forward transform of a real record: spectrum[k] = (1/N) * sum over n of
-/// single(record[n]) * exp(-2*pi*i*n*k/N). spectrum.size() must equal record.size(). (FFTC)
-void fft(std::span<const double> record, std::span<std::complex<double>> spectrum);
-/// The same with prepared forward twiddles.
+/// Forward transform of a real record with the prepared forward twiddles `forward` (length N,
+/// sign -1): spectrum[k] = (1/N) * sum over n of single(record[n]) * exp(-2*pi*i*n*k/N).
+/// spectrum.size() must equal record.size(). (FFTC)
 void fft(std::span<const double> record, std::span<std::complex<double>> spectrum,
          const Twiddles& forward);
 
-/// Inverse transform in place, unscaled: the real parts are the time history.
-void inverse_fft(std::span<std::complex<double>> spectrum);
-/// The same with prepared inverse twiddles.
+/// Inverse transform in place with the prepared inverse twiddles `inverse` (length N, sign +1),
+/// unscaled: the real parts are the time history.
 void inverse_fft(std::span<std::complex<double>> spectrum, const Twiddles& inverse);
 
 /// The frequency [Hz] of element `k` (counted from 1) of a one-sided spectrum of `n_points`
@@ -91,5 +78,28 @@ void inverse_fft(std::span<std::complex<double>> spectrum, const Twiddles& inver
 inline double element_frequency(int k, int n_points, double time_step) {
   return common::row_frequency(k, n_points, time_step);
 }
+
+/// The transform's parts and one-off forms, for its tests and benchmarks: the programs prepare
+/// their twiddles once per run and call the functions above.
+namespace detail {
+
+/// The twiddle factor of position `m` (0-based) in the stage that joins transforms of length
+/// `half`: exp(i * theta), theta = sign * m * pi / half rounded to single precision. The
+/// prepared table holds exactly these values.
+std::complex<double> twiddle(int sign, std::size_t m, std::size_t half);
+
+/// In-place radix-2 decimation-in-time transform (Cooley and Tukey, 1965): bit-reversal
+/// reordering, then butterflies. data[k] becomes sum over n of data[n] * exp(i*sign*2*pi*n*k/N),
+/// unscaled, with the twiddle factors taken from `twiddles` (same length and sign). Throws
+/// std::invalid_argument when data.size() is not a power of two >= 2. (FAST)
+void fast(std::span<std::complex<double>> data, const Twiddles& twiddles);
+/// The same, building its own twiddles.
+void fast(std::span<std::complex<double>> data, int sign);
+
+/// fft and inverse_fft, building their own twiddles.
+void fft(std::span<const double> record, std::span<std::complex<double>> spectrum);
+void inverse_fft(std::span<std::complex<double>> spectrum);
+
+}  // namespace detail
 
 }  // namespace spectral

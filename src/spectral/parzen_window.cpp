@@ -20,7 +20,7 @@ static_assert(kQuarterTurn == 1.570796012878418);
 
 }  // namespace
 
-ParzenWindow parzen_window(int n_points, double time_step, double bandwidth) {
+detail::ParzenWindow detail::parzen_window(int n_points, double time_step, double bandwidth) {
   if (bandwidth < 0) throw common::Stop(common::kStopPlain, kBandNegativeLine);
   if (time_step < 0) throw std::invalid_argument("negative time step");
   const double df = 1 / (static_cast<double>(n_points) * time_step);
@@ -51,7 +51,7 @@ void parzen_smooth(std::span<double> fourier_amplitude, std::span<double> power,
     throw std::invalid_argument("one-sided spectra of another length");
 
   if (bandwidth != 0) {
-    const ParzenWindow window = parzen_window(n_points, time_step, bandwidth);
+    const detail::ParzenWindow window = detail::parzen_window(n_points, time_step, bandwidth);
     const std::size_t l = static_cast<std::size_t>(window.half_width);
     const auto& w = window.weights;
     // The spectrum with 2L - 2 zeros on each side, so that the window never leaves the array,

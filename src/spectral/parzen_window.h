@@ -14,6 +14,8 @@ inline constexpr const char* kBandNegativeLine = " /BANDWIDTH OF SPECTRUM WINDOW
 /// Most weights a window may have: the centre and 100 steps to each side.
 inline constexpr int kMaxWindowHalfWidth = 101;
 
+namespace detail {
+
 /// The Parzen window of one bandwidth sampled on one frequency grid.
 struct ParzenWindow {
   double u = 0;        ///< lag-window length 1.854305 / band over the record duration
@@ -26,6 +28,8 @@ struct ParzenWindow {
 /// the console line of a bandwidth that is negative, too narrow (the lag window would exceed
 /// half the record) or too wide (more than kMaxWindowHalfWidth weights).
 ParzenWindow parzen_window(int n_points, double time_step, double bandwidth);
+
+}  // namespace detail
 
 /// Smooths the one-sided power spectrum `power` (`pamp`, M = N/2 + 1 values) in place with the
 /// Parzen window of `bandwidth` Hz (none for 0), folding what falls beyond either end back onto

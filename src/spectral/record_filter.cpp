@@ -9,12 +9,6 @@
 
 namespace spectral {
 
-void filter_record(std::span<double> record, const FilterSettings& settings) {
-  if (!is_transform_length(record.size()))
-    throw std::invalid_argument("record length is not a power of two >= 2");
-  filter_record(record, settings, TransformPlan(record.size()));
-}
-
 void filter_record(std::span<double> record, const FilterSettings& settings,
                    const TransformPlan& plan) {
   SpectralBuffers buffers;
@@ -38,6 +32,12 @@ void filter_record(std::span<double> record, const FilterSettings& settings,
                    settings.high_cut);
   inverse_fft(spectrum, plan.inverse);
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = spectrum[i].real();
+}
+
+void detail::filter_record(std::span<double> record, const FilterSettings& settings) {
+  if (!is_transform_length(record.size()))
+    throw std::invalid_argument("record length is not a power of two >= 2");
+  spectral::filter_record(record, settings, TransformPlan(record.size()));
 }
 
 }  // namespace spectral

@@ -13,7 +13,6 @@
 #include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "spectral/fft.h"
-#include "spectral/record_filter.h"
 
 namespace spectral {
 
@@ -46,13 +45,6 @@ void write_spectrum_rows(std::ostream& out, const OneSidedSpectra& spectra, int 
 }
 
 std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
-                                  const FilterSettings& settings) {
-  if (!is_transform_length(work.size()))
-    throw std::invalid_argument("record length is not a power of two >= 2");
-  return write_spectra(spectrum_file, work, settings, TransformPlan(work.size()));
-}
-
-std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
                                   const FilterSettings& settings, const TransformPlan& plan) {
   SpectralBuffers buffers;
   return write_spectra(spectrum_file, work, settings, plan, buffers);
@@ -69,6 +61,13 @@ std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double>
   write_spectrum_header(spectrum_file);
   write_spectrum_rows(spectrum_file, spectra, static_cast<int>(work.size()), settings.time_step);
   return std::move(spectra.series_amplitude);
+}
+
+std::vector<double> detail::write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                          const FilterSettings& settings) {
+  if (!is_transform_length(work.size()))
+    throw std::invalid_argument("record length is not a power of two >= 2");
+  return spectral::write_spectra(spectrum_file, work, settings, TransformPlan(work.size()));
 }
 
 std::vector<SpectrumRow> read_spectrum_file(std::istream& in) {

@@ -3,9 +3,11 @@
 
 #include <istream>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "spectral/amplitude_phase.h"
+#include "spectral/record_filter.h"
 
 namespace spectral {
 
@@ -24,6 +26,17 @@ void write_spectrum_header(std::ostream& out);
 void write_spectrum_rows(std::ostream& out, const OneSidedSpectra& spectra, int n_points,
                          double time_step);
 
+/// Filters `work` in place (as filter_record), writes the header line and the M = N/2 + 1 rows of
+/// the spectra of the filtered record to `spectrum_file` and returns the Fourier series
+/// amplitude (`amp`, M values), with the twiddle factors prepared in `plan` (length N). A
+/// refused bandwidth stops the run before anything is written. (OPT_FFT_DAT)
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings, const TransformPlan& plan);
+/// The same with the run's work buffers; the returned amplitude is taken from them.
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings, const TransformPlan& plan,
+                                  SpectralBuffers& buffers);
+
 /// One row of the spectrum file: element `number` of the one-sided spectra of the record.
 struct SpectrumRow {
   int number = 0;
@@ -38,5 +51,13 @@ struct SpectrumRow {
 /// Reads the spectrum file "Acci-yx.frd": its header line, then rows 1, 2, ... in order, to
 /// the end of the file; at least one row.
 std::vector<SpectrumRow> read_spectrum_file(std::istream& in);  // throws common::BadRunFile
+
+namespace detail {
+
+/// write_spectra building its own twiddles, for tests.
+std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,
+                                  const FilterSettings& settings);
+
+}  // namespace detail
 
 }  // namespace spectral

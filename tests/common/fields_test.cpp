@@ -47,6 +47,40 @@ TEST(EField, WritesLayouts) {
   }
 }
 
+TEST(EField, ReaderTakesOnlyTheWritersLayouts) {
+  struct Case {
+    const char* field;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"  0.1500000E+01", true, 1.5},
+      {" -0.6250000E-02", true, -0.00625},
+      {"  0.0000000E+00", true, 0.0},
+      {"  0.1234567-100", true, 1.234567e-101},
+      {" -0.1797693+309", true, -1.797693e308},
+      {"            NaN", true, NAN},
+      {"      -Infinity", true, -INFINITY},
+      {"            1.5", false, 0},
+      {" 0.1500000E+01 ", false, 0},  // not right-aligned
+      {"   0.150000E+01", false, 0},
+      {"  0.1500000E+1 ", false, 0},
+      {"   0.1500000E01", false, 0},
+      {"  0.15000O0E+01", false, 0},
+      {"  1.1500000E+01", false, 0},
+      {"               ", false, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -99.0;
+    EXPECT_EQ(common::parse_e_field(c.field, value), c.ok) << c.field;
+    if (!c.ok) continue;
+    if (std::isnan(c.value))
+      EXPECT_TRUE(std::isnan(value)) << c.field;
+    else
+      EXPECT_EQ(value, c.value) << c.field;
+  }
+}
+
 TEST(EField, OtherWidthsAndOverflow) {
   EXPECT_EQ(common::e_field(1.5, 11, 3), "  0.150E+01");
   EXPECT_EQ(common::e_field(-1.5, 6, 3), "******");

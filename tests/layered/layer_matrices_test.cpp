@@ -16,7 +16,7 @@ TEST(LayerMatrixT, DeterminantIsTheImpedanceRatio) {
   const int n = static_cast<int>(layers.size());
   for (const double omega : {0.5, 20.0, 300.0}) {
     std::vector<Matrix2> t(n - 1);
-    layered::matrix_t(omega, layers, t);
+    layered::detail::matrix_t(omega, layers, t);
     for (int k = 0; k + 1 < n; ++k) {
       const Complex vc_k =
           std::sqrt(Complex(1.0, 2.0 * layers[k].damping_ratio)) * layers[k].velocity;
@@ -34,7 +34,7 @@ TEST(LayerMatrixT, MatchedImpedancePassesWithoutReflection) {
   const layered_test::Ground layers =
       layered_test::ground({{7, 2.0, 150, 0.0}, {0, 1.5, 200, 0.0}});
   std::vector<Matrix2> t(1);
-  layered::matrix_t(10.0, layers, t);
+  layered::detail::matrix_t(10.0, layers, t);
   EXPECT_EQ(t[0][0][1], Complex(0.0, 0.0));
   EXPECT_EQ(t[0][1][0], Complex(0.0, 0.0));
   EXPECT_NEAR(std::abs(t[0][0][0]), 1.0, 1e-15);  // undamped: a pure phase
@@ -46,10 +46,10 @@ TEST(LayerMatricesQR, InverseTimesProductIsIdentity) {
   const int n = static_cast<int>(layers.size());
   std::vector<Matrix2> t(n - 1), q(n - 1), r(n - 1);
   for (const double omega : {1.0, 60.0, 250.0}) {
-    layered::matrix_t(omega, layers, t);
+    layered::detail::matrix_t(omega, layers, t);
     for (int k = 2; k <= n; ++k) {
-      layered::matrix_q(k, t, q);
-      layered::matrix_r(k, q, r);
+      layered::detail::matrix_q(k, t, q);
+      layered::detail::matrix_r(k, q, r);
     }
     for (int m = 0; m + 1 < n; ++m) {
       const Matrix2 product = layered::multiply(r[m], q[m]);
@@ -60,7 +60,7 @@ TEST(LayerMatricesQR, InverseTimesProductIsIdentity) {
       EXPECT_NEAR(std::abs(product[1][0]), 0.0, 1e-11) << omega << " m " << m + 1;
     }
     std::vector<Matrix2> built(n - 1);
-    layered::build_layer_matrices(omega, layers, built);
+    layered::detail::build_layer_matrices(omega, layers, built);
     for (int m = 0; m + 1 < n; ++m) EXPECT_EQ(built[m], r[m]) << omega << " m " << m + 1;
   }
 }

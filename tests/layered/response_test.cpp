@@ -53,8 +53,8 @@ TEST(SolveResponse, ShallowGroundWritesWhatTheInverseRouteWrites) {
   layered::GroundResponse ground(layers);
   for (std::size_t i = 1; i <= amp.size(); ++i) {
     const double omega = (layered::kPi * 2.0) * (static_cast<double>(i) / (n_points * time_step));
-    layered::build_layer_matrices(omega, layers, r);
-    layered::write_response_row(expected, omega, r, amp[i - 1]);
+    layered::detail::build_layer_matrices(omega, layers, r);
+    layered::detail::write_response_row(expected, omega, r, amp[i - 1]);
     EXPECT_FALSE(ground.at(omega).stable) << i;  // up to 100 Hz, κ stays below 300
   }
   EXPECT_EQ(out.str(), expected.str());
@@ -77,15 +77,15 @@ TEST(GroundResponse, RowsWithinTheCancellationLimitEqualTheInverseRoute) {
     int direct_rows = 0;
     for (int i = 1; i <= 2049; ++i) {
       const double omega = (layered::kPi * 2.0) * (i / (4096 * 0.01));
-      layered::matrix_t(omega, layers, t);
+      layered::detail::matrix_t(omega, layers, t);
       for (int k = 2; k <= n; ++k) {
-        layered::matrix_q(k, t, q);
-        layered::matrix_r(k, q, r);
+        layered::detail::matrix_q(k, t, q);
+        layered::detail::matrix_r(k, q, r);
       }
       const Matrix2& last = q.back();
       const double kappa =
           (std::abs(last[0][0] * last[1][1]) + std::abs(last[0][1] * last[1][0])) / std::abs(det);
-      const layered::Amplification inverse_route = layered::amplification(r.back());
+      const layered::Amplification inverse_route = layered::detail::amplification(r.back());
       const layered::Amplification row = ground.at(omega);
       // The two estimates of κ differ in their last bits only.
       if (!row.stable) {

@@ -1,4 +1,6 @@
 // vem-yx-plot as a user runs it: the real binary in a run directory after vem-yx.
+#include "plot/plot_program.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -81,6 +83,42 @@ TEST(PlotProgram, WithoutGnuplotLeavesDataAndScripts) {
   for (const char* plot : kPlots) expect_well_formed(folder / (std::string(plot) + ".svg"));
   EXPECT_NE(read_file(folder / "record.gp").find("No record was read (ifrag = -1"),
             std::string::npos);
+}
+
+TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const fs::path& dir);
+    int status;
+    const char* message;  // the start of what it says
+  };
+  const Case cases[] = {
+      {"no spectrum file", [](const fs::path& d) { fs::remove(d / "Acci-yx.frd"); },
+       plot::kExitBadRun, "vem-yx-plot: there is no readable Acci-yx.frd in "},
+      {"damaged response file",
+       [](const fs::path& d) { testing_util::write_file(d / "Ampo-yx.frd", " / No., H /\n"); },
+       plot::kExitBadRun, "vem-yx-plot: Ampo-yx.frd"},
+      {"spectrum file is a folder",
+       [](const fs::path& d) {
+         fs::remove(d / "Acci-yx.frd");
+         fs::create_directory(d / "Acci-yx.frd");
+       },
+       plot::kExitFileFault, "vem-yx-plot: cannot read "},
+      {"plot folder is a file",
+       [](const fs::path& d) { testing_util::write_file(d / "vem-yx-plots", ""); },
+       plot::kExitBadRun, "vem-yx-plot: cannot use "},
+      {"a plot file cannot be written",
+       [](const fs::path& d) { fs::create_directories(d / "vem-yx-plots" / "record.dat"); },
+       plot::kExitFileFault, "vem-yx-plot: cannot write "},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    plot_test::run_one_layer(dir.path(), plot_test::kDampedLayer);
+    c.spoil(dir.path());
+    std::ostringstream out, err;
+    EXPECT_EQ(plot::make_plots(dir.path(), out, err), c.status) << c.name << ": " << err.str();
+    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << c.name << ": " << err.str();
+  }
 }
 
 // A folder handed over with links in it: a link in place of the plot folder is refused, a

@@ -79,7 +79,7 @@ TEST(ReadRecord, StopsOnMissingBadOrTooManyValues) {
     int capacity;
     int code;
     std::string console;
-    std::string spectrum;  // unit 11
+    std::string spectrum;  // Acci-yx.frd
   };
   const std::string too_long_4 = "** Record is too long for the /dainf/ value 4 **";
   const Case cases[] = {

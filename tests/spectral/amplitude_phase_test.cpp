@@ -26,16 +26,16 @@ TEST(PhaseOf, SpecialValues) {
       {1, -1, -0.7853981633974483},
   };
   for (const auto& c : exact)
-    EXPECT_EQ(spectral::phase_of({c.x, c.y}), c.phase) << c.x << " " << c.y;
+    EXPECT_EQ(spectral::detail::phase_of({c.x, c.y}), c.phase) << c.x << " " << c.y;
   // Continuous where |x| and |y| change places.
-  EXPECT_NEAR(spectral::phase_of({1, 0.999}), -5.498287, 5e-7);
-  EXPECT_NEAR(spectral::phase_of({0.999, 1}), -5.497287, 5e-7);
+  EXPECT_NEAR(spectral::detail::phase_of({1, 0.999}), -5.498287, 5e-7);
+  EXPECT_NEAR(spectral::detail::phase_of({0.999, 1}), -5.497287, 5e-7);
 }
 
 TEST(AmplitudePhase, ConstantRecord) {
   const std::size_t n = 4096;
   std::vector<std::complex<double>> spectrum(n);
-  spectral::fft(std::vector<double>(n, 0.5), spectrum);
+  spectral::detail::fft(std::vector<double>(n, 0.5), spectrum);
   const spectral::OneSidedSpectra s = amplitude_phase(spectrum, 0.01);
   ASSERT_EQ(s.series_amplitude.size(), 2049u);
   EXPECT_EQ(s.series_amplitude[0], 1.0);
@@ -65,7 +65,7 @@ TEST(AmplitudePhase, PowerSpectrumHoldsTheMeanSquare) {
   mean_square /= static_cast<double>(n);
 
   std::vector<std::complex<double>> spectrum(n);
-  spectral::fft(record, spectrum);
+  spectral::detail::fft(record, spectrum);
   const spectral::OneSidedSpectra s = amplitude_phase(spectrum, time_step);
   const double df = 1 / (static_cast<double>(n) * time_step);
   double total = 0;
@@ -77,7 +77,7 @@ TEST(AmplitudePhase, PowerSpectrumHoldsTheMeanSquare) {
 
 TEST(AmplitudePhase, HighestElementOfRealRecordHasARealPhase) {
   std::vector<std::complex<double>> spectrum(8);
-  spectral::fft(std::vector<double>{1, -2, 3, -1, 0.5, -0.5, 2, -3}, spectrum);
+  spectral::detail::fft(std::vector<double>{1, -2, 3, -1, 0.5, -0.5, 2, -3}, spectrum);
   const double phase = amplitude_phase(spectrum, 0.1).phase[4];
   EXPECT_TRUE(phase == -spectral::kTwoPi || phase == -spectral::kPi || phase == 0) << phase;
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using spectral::fft;
-using spectral::inverse_fft;
+using spectral::detail::fft;
+using spectral::detail::inverse_fft;
 using Spectrum = std::vector<std::complex<double>>;
 
 std::vector<double> random_record(std::size_t n, unsigned seed) {
@@ -66,7 +66,7 @@ TEST(Fft, FourPointsShowTheSinglePrecisionQuarterTurn) {
 
 TEST(Fft, QuarterTurnTwiddle) {
   EXPECT_EQ(spectral::to_single(spectral::kPi / 2), 1.5707963705062866);
-  const std::complex<double> w = spectral::twiddle(+1, 1, 2);
+  const std::complex<double> w = spectral::detail::twiddle(+1, 1, 2);
   EXPECT_NEAR(w.real(), -4.371139e-08, 5e-15);
   EXPECT_NEAR(w.imag(), 1, 1e-15);
 }
@@ -139,7 +139,8 @@ TEST(Twiddles, EveryStageHasTheSinglePrecisionAngles) {
       ASSERT_EQ(stage.size(), half);
       for (std::size_t m = 0; m < half; ++m) {
         const std::complex<double> value = expected(sign, m, half);
-        ASSERT_EQ(spectral::twiddle(sign, m, half), value) << sign << " " << half << " " << m;
+        ASSERT_EQ(spectral::detail::twiddle(sign, m, half), value)
+            << sign << " " << half << " " << m;
         ASSERT_EQ(stage[m], value) << sign << " " << half << " " << m;
       }
     }
@@ -153,8 +154,8 @@ TEST(Fft, PreparedTwiddlesGiveIdenticalValues) {
       Spectrum direct(n), prepared;
       for (std::size_t i = 0; i < n; ++i) direct[i] = {record[i], record[(i + 1) % n]};
       prepared = direct;
-      spectral::fast(direct, sign);
-      spectral::fast(prepared, spectral::Twiddles(n, sign));
+      spectral::detail::fast(direct, sign);
+      spectral::detail::fast(prepared, spectral::Twiddles(n, sign));
       ASSERT_EQ(direct, prepared) << n << " " << sign;
     }
   }
@@ -186,9 +187,9 @@ TEST(Fft, PlanInverseGivesIdenticalValues) {
 
 TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
   Spectrum spectrum(6);
-  EXPECT_THROW(spectral::fast(spectrum, -1), std::invalid_argument);
+  EXPECT_THROW(spectral::detail::fast(spectrum, -1), std::invalid_argument);
   Spectrum one(1);
-  EXPECT_THROW(spectral::fast(one, -1), std::invalid_argument);
+  EXPECT_THROW(spectral::detail::fast(one, -1), std::invalid_argument);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 using spectral::parzen_smooth;
-using spectral::parzen_window;
+using spectral::detail::parzen_window;
 
 TEST(ParzenWindow, HalfWidthAndCentreWeight) {
   struct Case {
@@ -28,7 +28,7 @@ TEST(ParzenWindow, HalfWidthAndCentreWeight) {
   for (const auto& c : cases)
     EXPECT_EQ(parzen_window(c.n, c.time_step, c.band).half_width, c.half_width) << c.band;
 
-  const spectral::ParzenWindow window = parzen_window(4096, 0.01, 0.4);
+  const spectral::detail::ParzenWindow window = parzen_window(4096, 0.01, 0.4);
   EXPECT_NEAR(window.u, 0.1131778, 5e-8);
   EXPECT_NEAR(window.weights[0], 0.08488335, 5e-9);
   EXPECT_EQ(window.weights[18], 0.0);
@@ -79,7 +79,7 @@ TEST(ParzenSmooth, SingleElementSpreadsOverHalfWidth) {
   };
   const Case cases[] = {{4096, 0.01, 0.4}, {8, 0.125, 4.0}};
   for (const auto& c : cases) {
-    const spectral::ParzenWindow window = parzen_window(c.n, c.time_step, c.band);
+    const spectral::detail::ParzenWindow window = parzen_window(c.n, c.time_step, c.band);
     const std::size_t m = static_cast<std::size_t>(c.n / 2 + 1);
     const std::size_t l = static_cast<std::size_t>(window.half_width);
     ASSERT_LE(l, m);
@@ -101,7 +101,7 @@ TEST(ParzenSmooth, ConstantPowerIsScaledByTheWindowSumAndFoldedAtTheEnds) {
   const int n = 4096;
   const std::size_t m = 2049;
   const double p = 2.0;
-  const spectral::ParzenWindow window = parzen_window(n, 0.01, 0.4);
+  const spectral::detail::ParzenWindow window = parzen_window(n, 0.01, 0.4);
   const std::size_t l = static_cast<std::size_t>(window.half_width);
   double sum = window.weights[0];
   for (std::size_t k = 1; k < l; ++k) sum += 2 * window.weights[k];

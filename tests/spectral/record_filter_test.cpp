@@ -13,8 +13,8 @@
 
 namespace {
 
-using spectral::filter_record;
 using spectral::FilterSettings;
+using spectral::detail::filter_record;
 
 // The transform keeps single-precision samples and twiddle angles: a record comes back to
 // about 7 significant digits of its size, here with a margin of 10.
@@ -86,7 +86,8 @@ TEST(FilterRecord, ZerosStayZeros) {
 TEST(FilterRecord, SmoothingOfConstantRecordKeepsOnlyTheCentreWeight) {
   std::vector<double> record(4096, 0.5);
   filter_record(record, {0.01, 0.4, 0.0, 100.0});
-  const double expected = 0.5 * std::sqrt(spectral::parzen_window(4096, 0.01, 0.4).weights[0]);
+  const double expected =
+      0.5 * std::sqrt(spectral::detail::parzen_window(4096, 0.01, 0.4).weights[0]);
   for (std::size_t i = 0; i < record.size(); ++i) ASSERT_NEAR(record[i], expected, 1e-15) << i;
 }
 
