@@ -102,7 +102,7 @@ fs::path RunFileBuffer::partial_path(const fs::path& path) {
   return path.parent_path() / ("." + path.filename().string() + ".new");
 }
 
-bool RunFileBuffer::open(const fs::path& path) {
+bool RunFileBuffer::open(const fs::path& path, bool create_at_open) {
   discard();
   path_ = path;
   failed_ = false;
@@ -113,6 +113,12 @@ bool RunFileBuffer::open(const fs::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
       if (errno != ENOENT) return false;
+      if (!create_at_open) {
+        // The new contents are begun at once: they are the file when it is put in place.
+        is_open_ = start_writing();
+        if (!is_open_) return false;
+        break;
+      }
       // Created empty now, as a file that exists, without following a link that appears in
       // its place meanwhile (then the second attempt looks again).
       const int fd =
@@ -249,10 +255,10 @@ std::string file_fault_line(const std::string& name) {
 
 std::string folder_busy_line() { return " / Another run is going on in this folder /"; }
 
-void OutputFile::open(const fs::path& path) {
+void OutputFile::open(const fs::path& path, bool create_at_open) {
   name_ = path.filename().string();
   clear();
-  if (!buffer_.open(path)) throw Stop(kStopFileFault, file_fault_line(name_));
+  if (!buffer_.open(path, create_at_open)) throw Stop(kStopFileFault, file_fault_line(name_));
   open_ = true;
 }
 

@@ -34,8 +34,10 @@ class RunFileBuffer : public std::streambuf {
   RunFileBuffer& operator=(const RunFileBuffer&) = delete;
 
   /// Prepares the file for writing. False when it cannot be created or written, or is a
-  /// folder, a block device, a pipe or a socket.
-  bool open(const std::filesystem::path& path);
+  /// folder, a block device, a pipe or a socket. A missing file is created empty now, as the
+  /// run files are, or with `create_at_open` false only when its contents are in place (the
+  /// files of the companions: a failed write leaves no file at all).
+  bool open(const std::filesystem::path& path, bool create_at_open = true);
   /// Writes out what is buffered and puts the new contents in place. False when anything
   /// failed; the file then keeps its old contents.
   bool close();
@@ -74,8 +76,9 @@ class RunFileBuffer : public std::streambuf {
 class OutputFile : public std::ostream {
  public:
   OutputFile() : std::ostream(&buffer_) {}
-  /// Opens the file; throws a file-fault Stop naming it when it cannot be opened.
-  void open(const std::filesystem::path& path);
+  /// Opens the file (`create_at_open` as for RunFileBuffer); throws a file-fault Stop naming
+  /// it when it cannot be opened.
+  void open(const std::filesystem::path& path, bool create_at_open = true);
   /// Throws a file-fault Stop naming the file when anything written to it has failed.
   void check();
   /// Puts what was written in place; throws a file-fault Stop naming the file when the close

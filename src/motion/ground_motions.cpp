@@ -21,11 +21,12 @@ double peak_of(std::span<const double> values) {
 }  // namespace
 
 GroundMotions ground_motions(std::span<const double> input, double time_step,
-                             std::span<const common::Layer> layers,
-                             std::optional<double> acc_unit) {
+                             std::span<const common::Layer> layers, std::optional<double> acc_unit,
+                             TransformCache* transforms) {
   const std::size_t n = input.size();
   const std::size_t padded = kPaddingFactor * n;
-  RealTransform transform(padded);
+  TransformCache own;
+  RealTransform& transform = (transforms != nullptr ? *transforms : own)(padded);
   const std::size_t bins = transform.bins();
   std::vector<Complex> input_spectrum(bins);
   transform.forward(input, input_spectrum);

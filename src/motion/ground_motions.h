@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "motion/real_transform.h"
 
 namespace motion {
 
@@ -30,8 +31,10 @@ struct GroundMotions {
 /// computed on kPaddingFactor·N points; every peak is taken over the first N samples.
 /// `layers`: layer 1 first, the half-space last (≥ 2). `acc_unit` (accunit) is the acceleration
 /// one record unit stands for, in length units of `thickl` per s², needed for strain and stress.
+/// `transforms`, when given, are shared with the run's other computations.
 GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
                              std::span<const common::Layer> layers,
-                             std::optional<double> acc_unit);  // accunit
+                             std::optional<double> acc_unit,  // accunit
+                             TransformCache* transforms = nullptr);
 
 }  // namespace motion

@@ -1,8 +1,6 @@
 #include "motion/motion_program.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -115,10 +114,12 @@ std::vector<double> input_motion(const common::Settings& settings, std::vector<d
   return record;
 }
 
+// As printf's "%.10g" writes it, without its cost: most of a run's text is these numbers.
 std::string number(double value) {
   char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.10g", value);
-  return std::string(text, static_cast<std::size_t>(length));
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 10);
+  return std::string(text, result.ptr);
 }
 
 std::vector<double> read_periods(const std::string& path) {
@@ -144,32 +145,44 @@ std::vector<double> read_periods(const std::string& path) {
   return periods;
 }
 
-/// Writes `text` as folder/name: a new file beside it, renamed into place when complete, so a
-/// link in its place is replaced, never written through, and an old file stays whole until then.
-void write_file(const fs::path& folder, const std::string& name, const std::string& text) {
-  const fs::path target = folder / name;
-  const fs::path temporary = folder / ("." + name + ".new");
-  const int fd =
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) refuse("cannot write " + target.string() + ": " + std::strerror(errno));
-  std::size_t written = 0;
-  bool failed = false;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed = true;
-      break;
+/// The files of the folder, written as the run files are: each a new file that replaces the
+/// old one only when every one of them is complete, so that a failed write leaves the old
+/// files, never a half-written one or a folder of mixed runs, and a link in a file's place is
+/// replaced, never written through.
+class FolderFiles {
+ public:
+  /// `shown`: the folder as the console names it.
+  FolderFiles(fs::path folder, fs::path shown)
+      : folder_(std::move(folder)), shown_(std::move(shown)) {}
+
+  void add(const std::string& name, const std::string& text) {
+    files_.push_back(std::make_unique<common::OutputFile>());
+    common::OutputFile& file = *files_.back();
+    guarded(name, [&] {
+      file.open(folder_ / name, false);
+      file << text;
+      file.finish();
+    });
+  }
+
+  void commit() {
+    for (const auto& file : files_) guarded(file->name(), [&] { file->commit(); });
+  }
+
+ private:
+  template <typename Action>
+  void guarded(const std::string& name, Action action) {
+    try {
+      action();
+    } catch (const common::Stop&) {
+      throw Refusal(kExitFileFault, "cannot write " + (shown_ / name).string() +
+                                        ": the folder's files are left as they were");
     }
-    written += static_cast<std::size_t>(n);
   }
-  failed = (::close(fd) != 0) || failed;
-  if (failed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    refuse("cannot write " + target.string() + ": " + reason);
-  }
-}
+
+  fs::path folder_, shown_;
+  std::vector<std::unique_ptr<common::OutputFile>> files_;
+};
 
 /// The output folder, made when missing; a link or anything but a folder in its place is refused.
 fs::path make_folder(const fs::path& dir) {
@@ -233,7 +246,8 @@ Options parse_options(const std::vector<std::string>& args, std::ostream& out, b
       "    0.01\n"
       "Without it the strain and stress columns stay empty.\n\n"
       "Exit status: 0 done; 1 the input, the record or an output cannot be used; 3 no record\n"
-      "data; 64 a wrong command line.");
+      "data; 5 a file cannot be written (the folder's files are left as they were); 64 a wrong\n"
+      "command line.");
   try {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     app.parse(reversed);
@@ -279,12 +293,15 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
 
     const std::vector<double> input = input_motion(run.settings, run.record);
     const std::size_t n = input.size();
-    const GroundMotions ground = ground_motions(input, tint, run.layers, acc_unit);
+    // The transforms are planned once for the ground's motions and both response spectra.
+    const auto transforms = std::make_shared<TransformCache>();
+    const GroundMotions ground =
+        ground_motions(input, tint, run.layers, acc_unit, transforms.get());
 
     std::vector<SpectrumRow> rows;
     {
-      ResponseSpectrum input_spectrum(input, tint, kPaddingFactor * n);
-      ResponseSpectrum surface_spectrum(ground.surface, tint, kPaddingFactor * n);
+      ResponseSpectrum input_spectrum(input, tint, kPaddingFactor * n, transforms);
+      ResponseSpectrum surface_spectrum(ground.surface, tint, kPaddingFactor * n, transforms);
       for (const double damping : options.damping)
         for (const double period : periods)
           rows.push_back({period, damping, input_spectrum.pseudo_acceleration(period, damping),
@@ -294,27 +311,31 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     const fs::path folder = make_folder(options.run_dir);
     const std::string folder_name =
         (options.run_dir == "." ? fs::path(kMotionFolderName) : folder).string();
+    // Said once every file is in place.
+    std::string said;
     const auto written = [&](const std::string& name, const std::string& what) {
-      out << kProgram << ": " << (fs::path(folder_name) / name).string() << ": " << what << '\n';
+      said += std::string(kProgram) + ": " + (fs::path(folder_name) / name).string() + ": " + what +
+              '\n';
     };
 
     const std::string motion_note = std::to_string(n) + " values at " + number(tint) + " s";
-    write_file(
-        folder, "input.acc",
+    FolderFiles files(folder, folder_name);
+    files.add(
+        "input.acc",
         record_text("Input motion of vem-yx-motion: the record after the filter, " + motion_note,
                     run.frag, "input (outcrop) acceleration", input));
     written("input.acc", "the input motion, " + motion_note + ", in the record layout");
-    write_file(folder, "surface.acc",
-               record_text("Surface motion of vem-yx-motion for the input as outcrop motion, " +
-                               motion_note,
-                           run.frag, "surface acceleration", ground.surface));
+    files.add("surface.acc",
+              record_text(
+                  "Surface motion of vem-yx-motion for the input as outcrop motion, " + motion_note,
+                  run.frag, "surface acceleration", ground.surface));
     written("surface.acc", "the surface acceleration, " + motion_note + ", in the record layout");
 
     std::string spectra = "period_s,damping,psa_input,psa_surface,ratio\n";
     for (const SpectrumRow& row : rows)
       spectra += number(row.period) + ',' + number(row.damping) + ',' + number(row.input) + ',' +
                  number(row.surface) + ',' + number(row.surface / row.input) + '\n';
-    write_file(folder, "spectra.csv", spectra);
+    files.add("spectra.csv", spectra);
     written("spectra.csv", "response spectra at " + std::to_string(periods.size()) +
                                " periods for " + std::to_string(options.damping.size()) +
                                " damping ratio(s)");
@@ -335,7 +356,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       profile += '\n';
       if (soil) depth += run.layers[j].thickness;
     }
-    write_file(folder, "profile.csv", profile);
+    files.add("profile.csv", profile);
     written("profile.csv", "peaks at the top and middle of " + std::to_string(n_layers) +
                                " layers" + (acc_unit ? "" : " (no strain or stress: no unit)"));
 
@@ -364,8 +385,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     add("n_points", static_cast<double>(n));
     add("time_step", tint);
     if (acc_unit) add("acc_unit", *acc_unit);
-    write_file(folder, "summary.csv", summary);
+    files.add("summary.csv", summary);
     written("summary.csv", "peak accelerations and spectral peaks");
+    files.commit();
+    out << said;
 
     if (!acc_unit)
       out << kProgram

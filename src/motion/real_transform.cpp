@@ -28,23 +28,34 @@ RealTransform::RealTransform(std::size_t n) : n_(n) {
     fftw_free(complex_);
     throw std::bad_alloc();
   }
-  auto* bins = reinterpret_cast<fftw_complex*>(complex_);
-  const int length = static_cast<int>(n);
-  // Estimated plans: measuring would cost more than the few transforms a run makes.
-  forward_plan_ = fftw_plan_dft_r2c_1d(length, real_, bins, FFTW_ESTIMATE);
-  inverse_plan_ = fftw_plan_dft_c2r_1d(length, bins, real_, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+  forward_plan_ = nullptr;
+  inverse_plan_ = nullptr;
 }
 
 RealTransform::~RealTransform() {
   const std::lock_guard<std::mutex> guard(planner_lock());
-  fftw_destroy_plan(static_cast<fftw_plan>(forward_plan_));
-  fftw_destroy_plan(static_cast<fftw_plan>(inverse_plan_));
+  if (forward_plan_ != nullptr) fftw_destroy_plan(static_cast<fftw_plan>(forward_plan_));
+  if (inverse_plan_ != nullptr) fftw_destroy_plan(static_cast<fftw_plan>(inverse_plan_));
   fftw_free(real_);
   fftw_free(complex_);
 }
 
+// Each direction is planned when first used: planning costs as much as several transforms, and
+// many lengths are only ever transformed one way. Estimated plans: measuring would cost more
+// than the few transforms a run makes, and its choice could vary from run to run.
+void RealTransform::plan(bool forward) {
+  const std::lock_guard<std::mutex> guard(planner_lock());
+  auto* bins = reinterpret_cast<fftw_complex*>(complex_);
+  const int length = static_cast<int>(n_);
+  if (forward && forward_plan_ == nullptr)
+    forward_plan_ = fftw_plan_dft_r2c_1d(length, real_, bins, FFTW_ESTIMATE);
+  if (!forward && inverse_plan_ == nullptr)
+    inverse_plan_ = fftw_plan_dft_c2r_1d(length, bins, real_, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+}
+
 void RealTransform::forward(std::span<const double> signal,
                             std::span<std::complex<double>> spectrum) {
+  if (forward_plan_ == nullptr) plan(true);
   const std::size_t used = std::min(signal.size(), n_);
   std::copy_n(signal.begin(), used, real_);
   std::fill(real_ + used, real_ + n_, 0.0);
@@ -54,6 +65,7 @@ void RealTransform::forward(std::span<const double> signal,
 
 void RealTransform::inverse(std::span<const std::complex<double>> spectrum,
                             std::span<double> signal) {
+  if (inverse_plan_ == nullptr) plan(false);
   std::copy_n(spectrum.begin(), std::min(spectrum.size(), bins()), complex_);
   std::fill(complex_ + std::min(spectrum.size(), bins()), complex_ + bins(),
             std::complex<double>(0.0, 0.0));
@@ -61,6 +73,11 @@ void RealTransform::inverse(std::span<const std::complex<double>> spectrum,
   const double scale = 1.0 / static_cast<double>(n_);
   const std::size_t used = std::min(signal.size(), n_);
   for (std::size_t i = 0; i < used; ++i) signal[i] = real_[i] * scale;
+}
+
+void RealTransform::inverse_in_place() {
+  if (inverse_plan_ == nullptr) plan(false);
+  fftw_execute(static_cast<fftw_plan>(inverse_plan_));
 }
 
 }  // namespace motion

@@ -8,13 +8,16 @@
 
 #include <complex>
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <span>
 
 namespace motion {
 
-/// Plans for both directions of one length, with their own aligned buffers. FFTW's planner is
-/// not thread-safe, so plans are made and destroyed under one lock; executing them is safe from
-/// several threads at once (each RealTransform is used by one thread at a time).
+/// Plans for both directions of one length, each made when first used, with their own aligned
+/// buffers. FFTW's planner is not thread-safe, so plans are made and destroyed under one lock;
+/// executing them is safe from several threads at once (each RealTransform is used by one
+/// thread at a time).
 class RealTransform {
  public:
   explicit RealTransform(std::size_t n);
@@ -29,13 +32,35 @@ class RealTransform {
   void forward(std::span<const double> signal, std::span<std::complex<double>> spectrum);
   /// The first signal.size() (≤ N) values of the inverse of `spectrum` (N/2 + 1 bins).
   void inverse(std::span<const std::complex<double>> spectrum, std::span<double> signal);
+  /// The inverse without copies: the N/2 + 1 bins are put in spectrum_buffer(), and after
+  /// inverse_in_place() signal_buffer() holds N times the inverse (unscaled). The bins are used
+  /// up.
+  std::span<std::complex<double>> spectrum_buffer() { return {complex_, bins()}; }
+  std::span<const double> signal_buffer() const { return {real_, n_}; }
+  void inverse_in_place();
 
  private:
+  void plan(bool forward);
+
   std::size_t n_;
   double* real_;
   std::complex<double>* complex_;
   void* forward_plan_;
   void* inverse_plan_;
+};
+
+/// Transforms by length, each planned once when first asked for: planning a long transform
+/// costs as much as running it several times, so the motions of one run share them.
+class TransformCache {
+ public:
+  RealTransform& operator()(std::size_t n) {
+    std::unique_ptr<RealTransform>& slot = transforms_[n];
+    if (!slot) slot = std::make_unique<RealTransform>(n);
+    return *slot;
+  }
+
+ private:
+  std::map<std::size_t, std::unique_ptr<RealTransform>> transforms_;
 };
 
 }  // namespace motion

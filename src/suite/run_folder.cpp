@@ -9,6 +9,7 @@
 
 #include "common/fields.h"
 #include "common/run_files.h"
+#include "common/stop.h"
 #include "common/text_input.h"
 
 namespace suite {
@@ -166,10 +167,16 @@ bool read_whole_file(const std::filesystem::path& path, std::string& text) {
 }
 
 void write_whole_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw Error(path.string() + ": cannot be written");
+  // Written as the run files are: a failed write leaves the old file, a link in its place is
+  // replaced, never written through.
+  try {
+    common::OutputFile out;
+    out.open(path, false);
+    out << text;
+    out.close();
+  } catch (const common::Stop&) {
+    throw Error(path.string() + ": cannot be written");
+  }
 }
 
 void prepare_run_folder(const std::filesystem::path& folder, const std::string& input,

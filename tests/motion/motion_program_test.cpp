@@ -1,9 +1,11 @@
 #include "motion/motion_program.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -275,6 +277,46 @@ TEST(MotionProgram, RunsOnSeveralThreadsAtOnce) {
   EXPECT_EQ(outcomes[1].status, motion::kExitDone) << outcomes[1].err;
   EXPECT_EQ(read_file(first.path() / motion::kMotionFolderName / "spectra.csv"),
             read_file(second.path() / motion::kMotionFolderName / "spectra.csv"));
+}
+
+// A write that fails as on a full disk (the fault library preloaded into the program) leaves
+// the folder as it was, with no partial file, and ends with the status of a file fault.
+TEST(MotionProgram, AFailedWriteLeavesTheFolderAsItWas) {
+  testing_util::ScopedTempDir dir;
+  copy_example(dir.path());
+  const std::string here = dir.path().string();
+  const fs::path folder = dir.path() / motion::kMotionFolderName;
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = read_file(entry.path());
+    return files;
+  };
+  struct Case {
+    const char* file;  // the file whose writes fail
+    bool earlier_run;  // the folder holds an earlier run's files (at another damping)
+  };
+  for (const Case c :
+       {Case{"spectra.csv", false}, Case{"input.acc", true}, Case{"summary.csv", true}}) {
+    fs::remove_all(folder);
+    if (c.earlier_run) {
+      ASSERT_EQ(run_motion({here, "--damping", "0.02"}).status, 0);
+    }
+    const auto before = c.earlier_run ? contents() : std::map<std::string, std::string>{};
+    const std::string command =
+        "cd '" + here + "' && LD_PRELOAD='" FAULT_SHIM "' FAULT_SHIM_ACTION=enospc " +
+        "FAULT_SHIM_FILE=" + c.file +
+        " FAULT_SHIM_AFTER=64 ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS} "
+        "'" VEMYX_MOTION_BINARY "' > console.txt 2>&1";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.file;
+    EXPECT_EQ(WEXITSTATUS(raw), motion::kExitFileFault) << c.file;
+    const std::string console = read_file(dir.path() / "console.txt");
+    EXPECT_NE(console.find(std::string("cannot write ") + motion::kMotionFolderName + "/" + c.file),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(contents(), before) << c.file;
+  }
 }
 
 }  // namespace
