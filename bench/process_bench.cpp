@@ -3,8 +3,10 @@
 // directory; each process is charged the CPU time the kernel accounts to it (wait4), user and
 // system, start-up and exit included. Prints the medians and their ratio.
 //
-//   vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH] [--keep]
-// --keep leaves the run directory, with floor.dat, in place for profiling either process.
+//   vemyx_process_bench [--rounds=N] [--program=PATH]... [--floor=PATH] [--keep]
+// --program may be given several times: the builds are timed in the same rounds, in turn with
+// the floor, so that two builds compare under the same load. --keep leaves the run directory,
+// with floor.dat, in place for profiling either process.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -144,7 +146,7 @@ struct Series {
 
 int main(int argc, char** argv) {
   int rounds = 21;
-  std::string program = VEMYX_PROGRAM;
+  std::vector<std::string> programs;
   std::string floor = VEMYX_FLOOR;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
@@ -152,27 +154,40 @@ int main(int argc, char** argv) {
     if (arg.rfind("--rounds=", 0) == 0) {
       rounds = std::max(1, std::atoi(arg.c_str() + 9));
     } else if (arg.rfind("--program=", 0) == 0) {
-      program = arg.substr(10);
+      programs.push_back(arg.substr(10));
     } else if (arg.rfind("--floor=", 0) == 0) {
       floor = arg.substr(8);
     } else if (arg == "--keep") {
       keep = true;
     } else {
-      std::cerr
-          << "usage: vemyx_process_bench [--rounds=N] [--program=PATH] [--floor=PATH] [--keep]\n";
+      std::cerr << "usage: vemyx_process_bench [--rounds=N] [--program=PATH]... [--floor=PATH] "
+                   "[--keep]\n";
       return 64;
     }
   }
+  if (programs.empty()) programs.push_back(VEMYX_PROGRAM);
   try {
     bench_case::RunDirectory dir;
     if (keep) {
       dir.keep();
       std::printf("run directory kept: %s\n", dir.path().c_str());
     }
-    run_process(program, dir.path());
+    // Every build must write the same files; the first one's are the floor's text.
     std::string expected[std::size(kRunFiles)];
-    for (std::size_t f = 0; f < std::size(kRunFiles); ++f)
-      expected[f] = read_file(dir.path() / kRunFiles[f]);
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      for (const char* name : kRunFiles) fs::remove(dir.path() / name);
+      run_process(programs[p], dir.path());
+      for (std::size_t f = 0; f < std::size(kRunFiles); ++f) {
+        const std::string text = read_file(dir.path() / kRunFiles[f]);
+        if (p == 0) {
+          expected[f] = text;
+        } else if (text != expected[f]) {
+          std::cerr << programs[p] << " did not write the text of " << kRunFiles[f] << " that "
+                    << programs[0] << " wrote\n";
+          return 1;
+        }
+      }
+    }
     write_floor_data(dir.path());
     for (const char* name : kRunFiles) fs::remove(dir.path() / name);
     run_process(floor, dir.path());
@@ -182,29 +197,33 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    Series program_times, floor_times;
-    std::vector<double> ratios;
-    run_process(program, dir.path());  // both warmed up once more
-    run_process(floor, dir.path());
+    // The floor is entry 0, the builds follow.
+    std::vector<std::string> commands{floor};
+    commands.insert(commands.end(), programs.begin(), programs.end());
+    for (const std::string& command : commands) run_process(command, dir.path());  // warm-up
+    std::vector<Series> times(commands.size());
+    std::vector<std::vector<double>> ratios(programs.size());
+    std::vector<Times> round(commands.size());
     for (int r = 0; r < rounds; ++r) {
-      // In turn, each first in every other round.
-      Times p, f;
-      if (r % 2 == 0) {
-        p = run_process(program, dir.path());
-        f = run_process(floor, dir.path());
-      } else {
-        f = run_process(floor, dir.path());
-        p = run_process(program, dir.path());
+      // In turn, each first in as many rounds as the others.
+      for (std::size_t c = 0; c < commands.size(); ++c) {
+        const std::size_t which = (c + static_cast<std::size_t>(r)) % commands.size();
+        round[which] = run_process(commands[which], dir.path());
       }
-      program_times.add(p);
-      floor_times.add(f);
-      ratios.push_back(p.total() / f.total());
+      for (std::size_t c = 0; c < commands.size(); ++c) times[c].add(round[c]);
+      for (std::size_t p = 0; p < programs.size(); ++p)
+        ratios[p].push_back(round[p + 1].total() / round[0].total());
     }
-    std::printf("%s\n%s\n", program.c_str(), floor.c_str());
-    program_times.print("vem-yx");
-    floor_times.print("floor");
-    std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
-                median(program_times.total) / median(floor_times.total), median(ratios));
+    std::printf("floor    %s\n", floor.c_str());
+    for (std::size_t p = 0; p < programs.size(); ++p)
+      std::printf("vem-yx%-2zu %s\n", p + 1, programs[p].c_str());
+    times[0].print("floor");
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const std::string label = programs.size() == 1 ? "vem-yx" : "vem-yx" + std::to_string(p + 1);
+      times[p + 1].print(label.c_str());
+      std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
+                  median(times[p + 1].total) / median(times[0].total), median(ratios[p]));
+    }
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;

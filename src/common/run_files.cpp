@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,30 @@ bool write_all(int fd, const char* data, std::size_t left) {
   return true;
 }
 
+// Writes `head`, then `tail`, in one system call where the file takes them whole.
+bool write_all(int fd, const char* head, std::size_t head_size, const char* tail,
+               std::size_t tail_size) {
+  while (head_size > 0) {
+    iovec parts[2] = {{const_cast<char*>(head), head_size}, {const_cast<char*>(tail), tail_size}};
+    const ssize_t written = ::writev(fd, parts, 2);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    std::size_t done = static_cast<std::size_t>(written);
+    if (done < head_size) {
+      head += done;
+      head_size -= done;
+      continue;
+    }
+    done -= head_size;
+    head_size = 0;
+    tail += done;
+    tail_size -= done;
+  }
+  return write_all(fd, tail, tail_size);
+}
+
 }  // namespace
 
 // ---- output run files ----
@@ -127,7 +152,8 @@ bool RunFileBuffer::open(const fs::path& path, bool create_at_open) {
     }
   }
   if (!is_open_) return false;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  // Every byte of the buffer is written before it is read: no zeros are needed.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   setp(buffer_.get(), buffer_.get() + kBufferSize);
   return true;
 }
@@ -166,16 +192,21 @@ RunFileBuffer::int_type RunFileBuffer::overflow(int_type ch) {
 }
 
 std::streamsize RunFileBuffer::xsputn(const char* s, std::streamsize n) {
-  std::streamsize done = 0;
-  while (done < n) {
-    if (pptr() == epptr() && overflow(traits_type::eof()) == traits_type::eof()) return done;
-    const std::streamsize room = epptr() - pptr();
-    const std::streamsize chunk = std::min(room, n - done);
-    std::memcpy(pptr(), s + done, static_cast<std::size_t>(chunk));
-    pbump(static_cast<int>(chunk));
-    done += chunk;
+  if (n <= 0) return 0;
+  const std::streamsize room = epptr() - pptr();
+  if (n < room && n < static_cast<std::streamsize>(kBufferSize / 2)) {
+    std::memcpy(pptr(), s, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
   }
-  return done;
+  // Large text, and text that fills the buffer, goes straight to the file behind what is
+  // buffered, in one write, rather than copied through the buffer piece by piece.
+  if (!is_open_) return 0;
+  const std::size_t size = static_cast<std::size_t>(pptr() - pbase());
+  if (start_writing() && !write_all(fd_, pbase(), size, s, static_cast<std::size_t>(n)))
+    failed_ = true;
+  setp(buffer_.get(), buffer_.get() + kBufferSize);
+  return failed_ ? 0 : n;
 }
 
 int RunFileBuffer::sync() { return flush_buffer() ? 0 : -1; }
@@ -283,7 +314,7 @@ bool InputFileBuffer::open(const fs::path& path, std::string shown, std::string 
   }
   shown_ = std::move(shown);
   fault_line_ = std::move(fault_line);
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   buffer_start_ = 0;
   lines_ = 0;
   line_length_ = 0;

@@ -175,9 +175,11 @@ void solve_response(std::ostream& response_file, std::span<const double> amp,
   if (layers.size() < 2) return;  // refused with the input; no matrix to take a row from
 
   GroundResponse ground(layers);
+  // The rows go out in a few large pieces, each straight to the file.
   constexpr std::size_t kChunk = 1 << 16;
+  constexpr std::size_t kLine = kResponseRowLength + 1;
   std::string text;
-  text.reserve(kChunk + 256);
+  text.reserve(std::min(amp.size() * kLine, kChunk + kLine));
   for (std::size_t i = 1; i <= amp.size(); ++i) {
     const double freq = common::row_frequency(static_cast<int>(i), n_points, time_step);
     const double omega = (kPi * 2.0) * freq;  // omg

@@ -33,12 +33,13 @@ constexpr double kLongestTimeStep = 1.0;     // s: records are sampled at 50..10
 constexpr double kLightestUnitWeight = 9.0;
 constexpr double kHeaviestUnitWeight = 30.0;
 
-std::vector<std::string> split_lines(std::string_view text) {
-  std::vector<std::string> lines;
+// The lines of `text`, each without its line end and a carriage return before it.
+std::vector<std::string_view> line_views(std::string_view text) {
+  std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string line(text.substr(0, end));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back(line);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
@@ -46,28 +47,38 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
+std::vector<std::string> split_lines(std::string_view text) {
+  const std::vector<std::string_view> views = line_views(text);
+  return {views.begin(), views.end()};
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-/// The items of a line as the free-format reader separates them: blanks, and at most one
-/// comma among them; a comma with nothing before it is an empty item ("").
-std::vector<std::string> items_of(std::string_view line) {
-  std::vector<std::string> items;
+/// Calls `take` with each item of a line as the free-format reader separates them: blanks, and
+/// at most one comma among them; a comma with nothing before it is an empty item ("").
+template <typename Take>
+void for_each_item(std::string_view line, Take take) {
   std::size_t p = 0;
   const std::size_t n = line.size();
   for (;;) {
     while (p < n && is_blank(line[p])) ++p;
     if (p == n) break;
     if (line[p] == ',') {
-      items.emplace_back();
+      take(std::string_view());
       ++p;
       continue;
     }
     const std::size_t start = p;
     while (p < n && !is_blank(line[p]) && line[p] != ',') ++p;
-    items.emplace_back(line.substr(start, p - start));
+    take(line.substr(start, p - start));
     while (p < n && is_blank(line[p])) ++p;
     if (p < n && line[p] == ',') ++p;
   }
+}
+
+std::vector<std::string> items_of(std::string_view line) {
+  std::vector<std::string> items;
+  for_each_item(line, [&](std::string_view item) { items.emplace_back(item); });
   return items;
 }
 
@@ -376,12 +387,12 @@ std::string at_line(std::size_t line) {
 struct RecordText {
   bool found = false;
   std::size_t frag_line = 0;
-  std::vector<std::string> lines;
+  std::vector<std::string_view> lines;  // in the record's text
 };
 
 RecordText record_after_frag(std::string_view record_text, std::string_view frag) {
   RecordText r;
-  const std::vector<std::string> lines = split_lines(record_text);
+  const std::vector<std::string_view> lines = line_views(record_text);
   const std::string key = common::a_field(frag, 5);
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (!r.found && common::columns(lines[i], 1, 5) == key) {
@@ -403,9 +414,14 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
   if (error || size > kLargestExplained) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  // Read in large pieces into storage of the file's size, which the record's thousands of
+  // lines would otherwise outgrow again and again.
+  std::string text;
+  text.reserve(static_cast<std::size_t>(size));
+  char piece[1 << 14];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0)
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  return text;
 }
 
 std::string explain_record(std::string_view stop_lines, const InputWalk& walk,
@@ -507,12 +523,19 @@ std::vector<std::string> record_warnings(std::string_view record_text, std::stri
   std::size_t most = 0;
   std::size_t values = 0;
   for (std::size_t i = 0; i < record.lines.size(); ++i) {
-    const std::vector<std::string> items = items_of(record.lines[i]);
-    if (items.empty()) continue;
-    if (!items[0].empty() && !is_number(items[0])) break;  // where the reader stops
-    ++values;
+    // A record has thousands of lines: their items are looked at in place.
+    std::size_t items = 0;
     std::size_t numbers = 0;
-    for (const std::string& item : items) numbers += is_number(item) ? 1 : 0;
+    bool ends_record = false;
+    for_each_item(record.lines[i], [&](std::string_view item) {
+      const bool numeric = is_number(item);
+      if (items == 0 && !item.empty() && !numeric) ends_record = true;
+      ++items;
+      numbers += numeric ? 1 : 0;
+    });
+    if (items == 0) continue;
+    if (ends_record) break;  // where the reader stops
+    ++values;
     if (numbers > 1) {
       if (first == kNone) first = i;
       ++count;

@@ -1,5 +1,6 @@
 #include "spectral/spectrum_file.h"
 
+#include <algorithm>
 #include <complex>
 #include <stdexcept>
 #include <string>
@@ -19,21 +20,28 @@ void write_spectrum_header(std::ostream& out) { out << kSpectrumHeader << '\n'; 
 
 void write_spectrum_rows(std::ostream& out, const OneSidedSpectra& spectra, int n_points,
                          double time_step) {
-  std::string row;
+  // The rows go out in a few large pieces, each straight to the file.
+  constexpr std::size_t kChunk = 1 << 16;
+  constexpr std::size_t kLine = kSpectrumRowLength + 1;
   const std::size_t m = spectra.series_amplitude.size();
+  std::string text;
+  text.reserve(std::min(m * kLine, kChunk + kLine));
   for (std::size_t i = 0; i < m; ++i) {
     const int k = static_cast<int>(i) + 1;
     const double f = element_frequency(k, n_points, time_step);
-    row.clear();
-    common::append_i_field(row, k, 5);
+    common::append_i_field(text, k, 5);
     for (const double value : {f, 1 / f, spectra.series_amplitude[i], spectra.fourier_amplitude[i],
                                spectra.power[i], spectra.phase[i]}) {
-      row += ", ";
-      common::append_e_field(row, value, 15, 7);
+      text += ", ";
+      common::append_e_field(text, value, 15, 7);
     }
-    row += '\n';
-    out << row;
+    text += '\n';
+    if (text.size() >= kChunk) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 std::vector<double> write_spectra(std::ostream& spectrum_file, std::span<double> work,

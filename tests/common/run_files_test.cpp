@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "test_util.h"
 
 namespace {
@@ -56,6 +59,43 @@ TEST(OutputFile, NewContentsReplaceTheOldOnlyWhenClosed) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
     ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+// Small pieces are gathered, large ones and those that fill what is gathered go straight to
+// the file behind it: whatever the mix, the file holds the pieces in the order written.
+TEST(OutputFile, PiecesOfEverySizeReachTheFileInOrder) {
+  constexpr std::size_t kBuffer = 1 << 16;
+  const std::vector<std::vector<std::size_t>> cases = {
+      {10, 20, 30},
+      {kBuffer},
+      {kBuffer - 1, 1, 1},
+      {100, kBuffer - 100, 5},
+      {100, kBuffer - 101, 1, 2},
+      {100, kBuffer / 2, 100},
+      {kBuffer / 2 - 1, kBuffer / 2 - 1, kBuffer / 2 - 1, kBuffer / 2 + 1},
+      {3 * kBuffer + 7, 1, 0, 2 * kBuffer, 1},
+  };
+  ScopedTempDir dir;
+  for (const std::vector<std::size_t>& sizes : cases) {
+    std::string expected;
+    {
+      common::OutputFile file;
+      file.open(dir.path() / "pieces.frd");
+      for (std::size_t piece = 0; piece < sizes.size(); ++piece) {
+        std::string text;
+        for (std::size_t i = 0; i < sizes[piece]; ++i)
+          text += static_cast<char>('a' + (expected.size() + i + 5 * piece) % 26);
+        // Single characters take the stream's one-character path.
+        if (text.size() == 1)
+          file << text[0];
+        else
+          file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        expected += text;
+      }
+      file.close();
+    }
+    EXPECT_EQ(read_file(dir.path() / "pieces.frd"), expected) << testing::PrintToString(sizes);
+  }
 }
 
 TEST(OutputFile, FaultsNameTheFile) {

@@ -13,12 +13,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
 
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using WritevFunction = ssize_t (*)(int, const iovec*, int);
 
 long long g_passed = 0;  // bytes that went through the chosen file's descriptors
 
@@ -66,24 +68,60 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   return got;
 }
 
+namespace {
+
+// The fault of a write of `count` bytes to a chosen file: -1 with errno set when the write
+// fails now, otherwise how many of the bytes may pass (the process may be stopped first).
+ssize_t write_fault(size_t count) {
+  const ssize_t may = allowed(count);
+  if (may >= 0) return may;
+  if (action_is("enospc")) {
+    errno = ENOSPC;
+    return -1;
+  }
+  if (action_is("stop")) {
+    unsetenv("FAULT_SHIM_ACTION");  // once stopped, the run goes on untouched
+    raise(SIGSTOP);
+    return static_cast<ssize_t>(count);
+  }
+  raise(SIGKILL);
+  return -1;
+}
+
+bool write_acts(int fd, size_t count) {
+  return (action_is("enospc") || action_is("kill") || action_is("stop")) && count > 0 &&
+         is_chosen(fd);
+}
+
+}  // namespace
+
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
   static const auto real = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
-  const bool acts = action_is("enospc") || action_is("kill") || action_is("stop");
-  if (!acts || count == 0 || !is_chosen(fd)) return real(fd, buffer, count);
-  const ssize_t may = allowed(count);
-  if (may < 0) {
-    if (action_is("enospc")) {
-      errno = ENOSPC;
-      return -1;
-    }
-    if (action_is("stop")) {
-      unsetenv("FAULT_SHIM_ACTION");  // once stopped, the run goes on untouched
-      raise(SIGSTOP);
-      return real(fd, buffer, count);
-    }
-    raise(SIGKILL);
-  }
+  if (!write_acts(fd, count)) return real(fd, buffer, count);
+  const ssize_t may = write_fault(count);
+  if (may < 0) return -1;
   const ssize_t done = real(fd, buffer, static_cast<size_t>(may));
+  if (done > 0) g_passed += done;
+  return done;
+}
+
+// The same for the writes of several pieces at once: the bytes pass in order up to the fault.
+extern "C" ssize_t writev(int fd, const iovec* parts, int n_parts) {
+  static const auto real = reinterpret_cast<WritevFunction>(dlsym(RTLD_NEXT, "writev"));
+  size_t count = 0;
+  for (int i = 0; i < n_parts; ++i) count += parts[i].iov_len;
+  if (n_parts < 0 || n_parts > IOV_MAX || !write_acts(fd, count)) return real(fd, parts, n_parts);
+  ssize_t may = write_fault(count);
+  if (may < 0) return -1;
+  iovec allowed_parts[IOV_MAX];
+  int n_allowed = 0;
+  for (int i = 0; i < n_parts && may > 0; ++i) {
+    const size_t length =
+        static_cast<size_t>(may) < parts[i].iov_len ? static_cast<size_t>(may) : parts[i].iov_len;
+    allowed_parts[n_allowed++] = {parts[i].iov_base, length};
+    may -= static_cast<ssize_t>(length);
+  }
+  const ssize_t done = real(fd, allowed_parts, n_allowed);
   if (done > 0) g_passed += done;
   return done;
 }
