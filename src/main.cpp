@@ -1,7 +1,6 @@
 // vem-yx: runs one analysis in the working directory (or the run directory named) and turns
 // its stop into the console line and the exit status.
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/process_memory.h"
 #include "common/stop.h"
 #include "run/command_line.h"
 
@@ -37,10 +37,7 @@ int main(int argc, char** argv) {
   // A console that nobody reads is a write fault to report, not a signal that ends the run
   // between its files and its last line.
   ::signal(SIGPIPE, SIG_IGN);
-  // A run allocates and frees the same large buffers stage after stage. Kept in the process
-  // rather than handed back to the system and mapped afresh, each page is faulted in once.
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  common::keep_freed_memory();
   int status;
   try {
     status =

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/process_memory.h"
 #include "eql/eql_program.h"
 
 int main(int argc, char** argv) {
+  common::keep_freed_memory();
   try {
     return eql::run_program(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   } catch (const std::exception& error) {

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/process_memory.h"
 #include "motion/motion_program.h"
 
 int main(int argc, char** argv) {
+  common::keep_freed_memory();
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     return motion::run_program(args, std::cout, std::cerr);

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "common/process_memory.h"
 #include "suite/suite_program.h"
 
 int main(int argc, char** argv) {
+  common::keep_freed_memory();
   try {
     return suite::run_program(std::vector<std::string>(argv + 1, argv + argc), std::cout,
                               std::cerr);
