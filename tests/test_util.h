@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "common/stop.h"
 
@@ -36,6 +38,10 @@ class ScopedTempDir {
 };
 
 /// The whole contents of a file ("" when it cannot be read).
+/// The lines of `text` with `change` applied, joined again: a damaged copy of a file.
+std::string damaged(const std::string& text,
+                    const std::function<void(std::vector<std::string>&)>& change);
+
 std::string read_file(const std::filesystem::path& path);
 /// Writes `text` as the whole contents of a file.
 void write_file(const std::filesystem::path& path, const std::string& text);

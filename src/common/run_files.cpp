@@ -511,4 +511,11 @@ void RunFiles::close() {
   if (fault) throw *fault;
 }
 
+void write_whole_file(const std::filesystem::path& path, std::string_view text) {
+  OutputFile out;
+  out.open(path, false);
+  out << text;
+  out.close();
+}
+
 }  // namespace common

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -96,6 +97,12 @@ class OutputFile : public std::ostream {
   std::string name_;
   bool open_ = false;
 };
+
+/// Writes `text` as the whole of the file at `path`, as the run files are written: a new file
+/// that replaces the old one when complete (none is created when the write fails), so a failed
+/// write leaves the old file and a link in its place is replaced, never written through.
+/// Throws a file-fault Stop naming the file.
+void write_whole_file(const std::filesystem::path& path, std::string_view text);
 
 /// The buffer behind a text input file: read-only, never created. Every read fault ends the
 /// run with a file-fault Stop carrying the fault line it was given, so a fault never reads as

@@ -182,14 +182,9 @@ Run read_run(const fs::path& dir, const Options& options) {
   return run;
 }
 
-// Written as the run files are: a new file that replaces the old one when complete, so a
-// failed write leaves the old file and a link in its place is replaced, never written through.
 void write_file(const fs::path& path, const std::string& text) {
   try {
-    common::OutputFile out;
-    out.open(path, false);
-    out << text;
-    out.close();
+    common::write_whole_file(path, text);
   } catch (const common::Stop&) {
     throw Refusal(common::exit_status(common::kStopFileFault), "cannot write " + path.string());
   }

@@ -167,13 +167,8 @@ bool read_whole_file(const std::filesystem::path& path, std::string& text) {
 }
 
 void write_whole_file(const std::filesystem::path& path, const std::string& text) {
-  // Written as the run files are: a failed write leaves the old file, a link in its place is
-  // replaced, never written through.
   try {
-    common::OutputFile out;
-    out.open(path, false);
-    out << text;
-    out.close();
+    common::write_whole_file(path, text);
   } catch (const common::Stop&) {
     throw Error(path.string() + ": cannot be written");
   }

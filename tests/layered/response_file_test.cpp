@@ -100,18 +100,6 @@ TEST(ReadResponseFile, ReadsWhatTheWriterWrites) {
   }
 }
 
-/// The lines of `text` with `change` applied, joined again.
-std::string damaged(const std::string& text,
-                    const std::function<void(std::vector<std::string>&)>& change) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  change(lines);
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 TEST(ReadResponseFile, RefusesDamagedFiles) {
   const std::string response = one_layer_file();
   using Lines = std::vector<std::string>;
@@ -120,14 +108,14 @@ TEST(ReadResponseFile, RefusesDamagedFiles) {
     std::string message;
   };
   const Case cases[] = {
-      {damaged(response, [](Lines& l) { l.resize(3); }),
+      {testing_util::damaged(response, [](Lines& l) { l.resize(3); }),
        "Ampo-yx.frd ends before the heading of its response table \" Freq., Period, omg,       "
        "  A1/An, AB1/ABn, AccB, AccS\""},
-      {damaged(response, [](Lines& l) { l[2][2] = '3'; }),
+      {testing_util::damaged(response, [](Lines& l) { l[2][2] = '3'; }),
        "Ampo-yx.frd, line 3: No. is 3 where 2 comes next"},
-      {damaged(response, [](Lines& l) { l[5].erase(47, 1); }),
+      {testing_util::damaged(response, [](Lines& l) { l[5].erase(47, 1); }),
        "Ampo-yx.frd, line 6: a response row has 111 characters, this line 110"},
-      {damaged(response, [](Lines& l) { l.resize(4); }),
+      {testing_util::damaged(response, [](Lines& l) { l.resize(4); }),
        "Ampo-yx.frd has its layer table but no response rows"},
   };
   for (const Case& c : cases) {

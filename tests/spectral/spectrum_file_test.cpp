@@ -92,18 +92,6 @@ TEST(ReadSpectrumFile, ReadsWhatTheWriterWrites) {
   for (const auto& row : rows) EXPECT_EQ(row.fourier_amplitude, 0.0);
 }
 
-/// The lines of `text` with `change` applied, joined again.
-std::string damaged(const std::string& text,
-                    const std::function<void(std::vector<std::string>&)>& change) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  change(lines);
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 TEST(ReadSpectrumFile, RefusesDamagedFiles) {
   const std::string spectrum = zero_record_file();
   using Lines = std::vector<std::string>;
@@ -116,15 +104,16 @@ TEST(ReadSpectrumFile, RefusesDamagedFiles) {
       {"** Read error occurs **\n",
        "Acci-yx.frd, line 1: the file holds the record reader's message \"** Read error occurs "
        "**\": the last run of vem-yx stopped before its analyses"},
-      {damaged(spectrum, [](Lines& l) { l.resize(1); }), "Acci-yx.frd has its header but no rows"},
-      {damaged(spectrum, [](Lines& l) { l.resize(4), l[3].resize(50); }),
+      {testing_util::damaged(spectrum, [](Lines& l) { l.resize(1); }),
+       "Acci-yx.frd has its header but no rows"},
+      {testing_util::damaged(spectrum, [](Lines& l) { l.resize(4), l[3].resize(50); }),
        "Acci-yx.frd, line 4: a row has 107 characters, this line 50"},
-      {damaged(spectrum, [](Lines& l) { l[2][18] = 'X'; }),
+      {testing_util::damaged(spectrum, [](Lines& l) { l[2][18] = 'X'; }),
        "Acci-yx.frd, line 3: Freq. (characters 8-22) is not a number in the layout "
        "0.1234567E+01: \"  0.1562500X+00\""},
-      {damaged(spectrum, [](Lines& l) { l.erase(l.begin() + 2); }),
+      {testing_util::damaged(spectrum, [](Lines& l) { l.erase(l.begin() + 2); }),
        "Acci-yx.frd, line 3: No. is 3 where 2 comes next"},
-      {damaged(spectrum, [](Lines& l) { l[1][22] = ';'; }),
+      {testing_util::damaged(spectrum, [](Lines& l) { l[1][22] = ';'; }),
        "Acci-yx.frd, line 2: expected \", \" at character 23"},
       // The response file in place of the spectrum file.
       {" / No., H, rho, Vels, hh, Z[(i)-(i+1)],N.Period /\n",
