@@ -10,6 +10,7 @@
 #include "common/run_file_reader.h"
 #include "layer_helpers.h"
 #include "layered/response.h"
+#include "test_util.h"
 
 namespace {
 
