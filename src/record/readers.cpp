@@ -65,8 +65,11 @@ struct FieldLayout {
 
 std::optional<FieldLayout> fortran_layout(const std::string& format) {
   static const std::regex pattern(
-      R"(^\s*\(?\s*(?:\d*P,?)?\s*(\d*)\s*[IFEGD]\s*(\d+)(?:\.\d+)?\s*\)?\s*$)", std::regex::icase);
+      R"(^\s*\(?\s*(?:\d*P,?)?\s*(\d{0,9})\s*[IFEGD]\s*(\d{1,9})(?:\.\d+)?\s*\)?\s*$)",
+      std::regex::icase);
   std::smatch match;
+  // Nine digits at most, so that the counts convert without overflow; the range check refuses
+  // the large ones.
   if (!std::regex_match(format, match, pattern)) return std::nullopt;
   FieldLayout layout;
   layout.per_line = match[1].length() ? std::stoi(match[1].str()) : 1;

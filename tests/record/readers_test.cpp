@@ -4,6 +4,9 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "test_util.h"
 
@@ -173,6 +176,12 @@ TEST(ReadRawRecord, CosmosAndSmcFaultsNameTheirLines) {
   cosmos[45] = "   0.50000  -1.2x000   2.00000";  // the first line of values
   std::vector<std::string> smc = fixture_lines("hand.smc");
   smc.pop_back();  // the second line of values
+  const auto with_line = [](std::vector<std::string> lines, std::size_t index, std::string line) {
+    lines[index] = std::move(line);
+    return lines;
+  };
+  const std::string ints_heading =
+      "\"100 Integer-header values follow on  10 lines, Format= (10I8)\"";
   struct Case {
     std::vector<std::string> lines;
     Format format;
@@ -183,6 +192,13 @@ TEST(ReadRawRecord, CosmosAndSmcFaultsNameTheirLines) {
       {cosmos, Format::kCosmos, 46,
        "acceleration values in fields of 10 columns, 8 to a line; field 2 holds \"-1.2x000\""},
       {smc, Format::kSmc, 30, "12 acceleration values; the file ends after 8"},
+      // Counts too large for an int are refused, not converted.
+      {with_line(fixture_lines("hand.V2"), 13,
+                 " 100 Integer-header values follow on  10 lines, Format= (99999999999I8)"),
+       Format::kCosmos, 14, ints_heading},
+      {with_line(fixture_lines("hand.V2"), 13,
+                 " 100 Integer-header values follow on  10 lines, Format= (10I99999999999)"),
+       Format::kCosmos, 14, ints_heading},
   };
   for (const auto& c : cases) {
     try {
