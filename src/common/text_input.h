@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace common {
 
@@ -26,6 +27,10 @@ class LineReader {
 /// Columns `first` .. `first + count - 1` (counted from 1) of `line`, blank-filled where the
 /// line is shorter.
 std::string columns(std::string_view line, int first, int count);
+
+/// The lines of `text`, each without its line end and a carriage return before it; they point
+/// into `text`.
+std::vector<std::string_view> line_views(std::string_view text);
 
 /// A value to be read: integers are read into an int, reals into a double.
 using FreeTarget = std::variant<int*, double*>;

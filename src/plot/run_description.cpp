@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "common/fields.h"
+#include "common/text_input.h"
 #include "plot/number_text.h"
 
 namespace plot {
@@ -18,19 +19,6 @@ std::string_view trim(std::string_view text) {
   if (start == std::string_view::npos) return {};
   const std::size_t end = text.find_last_not_of(" \t\r");
   return text.substr(start, end - start + 1);
-}
-
-std::vector<std::string_view> split_lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
 }
 
 std::vector<std::string> words(std::string_view text) {
@@ -72,7 +60,7 @@ std::vector<EchoValue> echo_values(std::string_view echo) {
   std::string section;
   int index = 0;  // of the line within its section, the section line 0
   std::vector<std::string> header;
-  for (const std::string_view line : split_lines(echo)) {
+  for (const std::string_view line : common::line_views(echo)) {
     const std::string_view bare = trim(line);
     if (bare.starts_with('/') && bare.ends_with('/') && bare.size() > 2 &&
         bare.find(' ') == std::string_view::npos) {
@@ -137,7 +125,7 @@ std::optional<std::string> echo_difference(std::string_view run_echo,
 }
 
 std::string input_title(std::string_view input_text) {
-  for (const std::string_view line : split_lines(input_text)) {
+  for (const std::string_view line : common::line_views(input_text)) {
     const std::string_view key = line.substr(0, std::min<std::size_t>(7, line.size()));
     for (const std::string_view k : kSectionKeys)
       if (key == k) return "";

@@ -33,22 +33,8 @@ constexpr double kLongestTimeStep = 1.0;     // s: records are sampled at 50..10
 constexpr double kLightestUnitWeight = 9.0;
 constexpr double kHeaviestUnitWeight = 30.0;
 
-// The lines of `text`, each without its line end and a carriage return before it.
-std::vector<std::string_view> line_views(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
-
 std::vector<std::string> split_lines(std::string_view text) {
-  const std::vector<std::string_view> views = line_views(text);
+  const std::vector<std::string_view> views = common::line_views(text);
   return {views.begin(), views.end()};
 }
 
@@ -392,7 +378,7 @@ struct RecordText {
 
 RecordText record_after_frag(std::string_view record_text, std::string_view frag) {
   RecordText r;
-  const std::vector<std::string_view> lines = line_views(record_text);
+  const std::vector<std::string_view> lines = common::line_views(record_text);
   const std::string key = common::a_field(frag, 5);
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (!r.found && common::columns(lines[i], 1, 5) == key) {
