@@ -26,6 +26,16 @@ constexpr double kMinPointsPerPeriod = 6;
 // How far a peak between grid points may stand from its quartic estimate, in units of the
 // quartic's disagreement with the parabola: the candidates beyond are not looked at again.
 constexpr double kSafety = 2;
+// The free vibration at the start is followed on a grid of its own until it falls below this
+// share of Σ|U|; beyond, what it adds between the coarse points counts as doubt.
+constexpr double kStartShare = 1e-7;
+// Coarse points looked at on both grids where they meet.
+constexpr std::size_t kStartOverlap = 4;
+// The interpolation onto the start's grid: half-width in coarse points, window shape, and the
+// error it leaves, in units of Σ|U| (twice what was measured).
+constexpr int kKernelHalfWidth = 12;
+constexpr double kKaiserShape = 18;
+constexpr double kInterpolationDoubt = 1e-8;
 
 // Peak of the parabola through (−1, y0), (0, y1), (1, y2); y1 when they lie on a line.
 double parabola_peak(double y0, double y1, double y2) {
@@ -57,24 +67,16 @@ double quartic_peak(const double* y, double& where) {
   return value;
 }
 
-struct PeakEstimate {
-  double value = 0;
-  double uncertainty = 0;
-  double largest = 0;  // the largest |u| at a grid point
-};
-
 using Candidate = ResponseSpectrum::Candidate;
 
-// The largest |u| between the grid points: every local peak of the samples that could hide a
-// higher one between its neighbours (within half the largest sample) is estimated by the
-// quartic through five points; the parabola through three tells how far it can be trusted.
-PeakEstimate grid_peak(std::span<const double> u, std::vector<Candidate>& candidates) {
-  double largest = 0;
-  for (const double v : u) largest = std::max(largest, std::abs(v));
-  PeakEstimate best{largest, 0.0, largest};
-  candidates.clear();
+// Appends the local peaks of |u| on the grid t = first_time + k·step (u[k], k ≥ first) that
+// could hide a higher one between their neighbours (within half of `largest`): each estimated
+// by the quartic through five points, the parabola through three telling how far it can be
+// trusted, `doubt` added for what the grid values themselves may be off.
+void grid_peaks(std::span<const double> u, std::size_t first, double first_time, double step,
+                double largest, double doubt, std::vector<Candidate>& candidates) {
   const std::size_t last = u.size() - 1;
-  for (std::size_t k = 1; k < last; ++k) {
+  for (std::size_t k = std::max<std::size_t>(first, 1); k < last; ++k) {
     const double v = std::abs(u[k]);
     if (v < 0.5 * largest || v < std::abs(u[k - 1]) || v < std::abs(u[k + 1])) continue;
     const double sign = u[k] < 0 ? -1.0 : 1.0;
@@ -85,13 +87,55 @@ PeakEstimate grid_peak(std::span<const double> u, std::vector<Candidate>& candid
       estimate = quartic_peak(y, offset);
       uncertainty = std::abs(estimate - parabola);
     }
-    candidates.push_back({k, sign, offset, estimate, uncertainty});
-    best.value = std::max(best.value, estimate);
+    candidates.push_back({first_time + static_cast<double>(k) * step, step, v, sign, offset,
+                          estimate, uncertainty + doubt});
   }
-  for (const Candidate& c : candidates)
-    if (c.estimate + c.uncertainty >= best.value)
-      best.uncertainty = std::max(best.uncertainty, c.estimate + c.uncertainty - best.value);
-  return best;
+}
+
+// Four running maxima: one would wait on itself at every point.
+double largest_of(std::span<const double> u) {
+  double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+  std::size_t k = 0;
+  for (; k + 4 <= u.size(); k += 4) {
+    m0 = std::max(m0, std::abs(u[k]));
+    m1 = std::max(m1, std::abs(u[k + 1]));
+    m2 = std::max(m2, std::abs(u[k + 2]));
+    m3 = std::max(m3, std::abs(u[k + 3]));
+  }
+  for (; k < u.size(); ++k) m0 = std::max(m0, std::abs(u[k]));
+  return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
+// Adds the free vibration Re(amplitude·exp(root·t)) at t = k·step to u[k] while it is above
+// `negligible`: in blocks, each point one product away from its block's start, so the points
+// do not wait on one another.
+void add_free_vibration(std::span<double> u, double step, Complex amplitude, Complex root,
+                        double negligible) {
+  const double size = std::abs(amplitude), decay = -root.real();
+  if (!(size > negligible)) return;
+  const double duration = decay > 0 ? std::log(size / negligible) / decay : HUGE_VAL;
+  const std::size_t count = duration / step >= static_cast<double>(u.size())
+                                ? u.size()
+                                : static_cast<std::size_t>(duration / step) + 1;
+  constexpr std::size_t kBlock = 64;
+  double power_re[kBlock], power_im[kBlock];
+  const Complex turn = std::exp(root * step);
+  Complex power(1.0, 0.0);
+  for (std::size_t k = 0; k < kBlock; ++k) {
+    power_re[k] = power.real();
+    power_im[k] = power.imag();
+    power *= turn;
+  }
+  // From block to block by one exact turn: a drift of about 1e-16 a block.
+  const Complex block_turn = std::exp(root * (static_cast<double>(kBlock) * step));
+  Complex at = amplitude;
+  for (std::size_t block = 0; block < count; block += kBlock) {
+    const double ar = at.real(), ai = at.imag();
+    const std::size_t end = std::min(count - block, kBlock);
+    double* values = u.data() + block;
+    for (std::size_t k = 0; k < end; ++k) values[k] += ar * power_re[k] - ai * power_im[k];
+    at *= block_turn;
+  }
 }
 
 }  // namespace
@@ -150,10 +194,9 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   const FreeVibration free{Complex(c1, -c2), Complex(-zeta * omega_n, omega_d)};
 
   // The grid has kMinPointsPerPeriod points to the shortest period of note (the spectrum's tail
-  // beyond it holds less than kTailShare of Σ|U|; the free vibration counts where it is not
-  // negligible), but for the periodic part no more than kCoarseRefinement points a sample:
-  // there the peaks that could be the largest are found exactly instead, and a finer grid is
-  // only the last resort when there are many.
+  // beyond it holds less than kTailShare of Σ|U|), but for the periodic part no more than
+  // kCoarseRefinement points a sample: there the peaks that could be the largest are found
+  // exactly instead, and a finer grid is only the last resort when there are many.
   double tail = 0;
   std::size_t highest = bins - 1;
   while (highest > 0 && tail + magnitude_[highest] <= kTailShare * bound * p)
@@ -166,25 +209,67 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     return refinement;
   };
   const std::size_t wanted_periodic = points_for(static_cast<double>(highest) * d_omega);
-  // The free vibration is not band-limited: where it is of note the grid must follow it.
-  const std::size_t wanted_free = std::hypot(c1, c2) > kTailShare * bound ? points_for(omega_d) : 1;
-  const std::size_t wanted = std::max(wanted_periodic, wanted_free);
-  std::size_t refinement = std::max(std::min(wanted_periodic, kCoarseRefinement), wanted_free);
+  // The free vibration is not band-limited: the grid must follow it where it is of note, which
+  // is only at the start when it dies out fast. There a finer grid of its own follows it, until
+  // it has fallen below kStartShare of Σ|U|; the periodic part is interpolated onto that grid
+  // from a grid of at least kCoarseRefinement points a sample.
+  const double free_size = std::abs(free.amplitude);
+  const double decay = zeta * omega_n;
+  const double negligible = kStartShare * bound;
+  const std::size_t wanted_free = free_size > negligible ? points_for(omega_d) : 1;
+  std::size_t refinement = std::min(wanted_periodic, kCoarseRefinement);
+  if (wanted_free > refinement) refinement = std::max(refinement, kCoarseRefinement);
+  const double length = p * time_step_;
   for (;;) {
-    response_on_grid(refinement, free, bound);
-    const PeakEstimate peak = grid_peak(history_, candidates_);
+    const double step = time_step_ / static_cast<double>(refinement);
+    const std::size_t points = padded_ * refinement;
+    periodic_on_grid(refinement);
+    // The start: coarse points [0, start_points) are looked at on the finer grid, the rest on
+    // the coarse one, which there holds the free vibration below `negligible`.
+    std::size_t start_points = 0, start_refinement = 0;
+    if (wanted_free > refinement) {
+      start_refinement = wanted_free;
+      const double duration =
+          decay > 0 ? std::log(free_size / negligible) / decay : length;  // free_size > negligible
+      start_points = std::min(
+          points, static_cast<std::size_t>(std::min(duration, length) / step) + kStartOverlap);
+      periodic_at_start(refinement, start_refinement, start_points);
+    }
+    add_free_vibration(history_, step, free.amplitude, free.root, 1e-17 * bound);
+    candidates_.clear();
+    double largest = largest_of(history_);
+    if (start_points > 0) {
+      const double fine_step = time_step_ / static_cast<double>(start_refinement);
+      add_free_vibration(start_, fine_step, free.amplitude, free.root, 1e-17 * bound);
+      largest = std::max(largest, largest_of(start_));
+      grid_peaks(start_, 0, 0.0, fine_step, largest, kInterpolationDoubt * bound, candidates_);
+      // Beyond the start the free vibration is not followed between the coarse points: what it
+      // can add there is doubt.
+      const std::size_t first = start_points - kStartOverlap;
+      const double beyond =
+          free_size * std::exp(-decay * std::max(0.0, static_cast<double>(first) - 2.0) * step);
+      grid_peaks(history_, first, 0.0, step, largest, 4.0 * beyond, candidates_);
+    } else {
+      grid_peaks(history_, 0, 0.0, step, largest, 0.0, candidates_);
+    }
+    double value = largest;
+    for (const Candidate& c : candidates_) value = std::max(value, c.estimate);
+    double uncertainty = 0;
+    for (const Candidate& c : candidates_)
+      uncertainty = std::max(uncertainty, c.estimate + c.uncertainty - value);
     last_refinement_ = refinement;
+    last_start_refinement_ = start_refinement;
     last_exact_peaks_ = 0;
     // On a grid coarser than wanted the two estimates can agree and both be off.
-    if (refinement >= wanted && peak.uncertainty <= kTolerance * peak.value)
-      return omega_n * omega_n * peak.value;
+    const bool fine_enough =
+        refinement >= wanted_periodic && std::max(refinement, start_refinement) >= wanted_free;
+    if (fine_enough && uncertainty <= kTolerance * value) return omega_n * omega_n * value;
     // The candidates that could hold the largest peak, the likeliest first; each one found
     // exactly raises the floor that the others must reach.
     std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
       return a.estimate + a.uncertainty > b.estimate + b.uncertainty;
     });
-    const double grid_step = time_step_ / static_cast<double>(refinement);
-    double best = peak.largest;
+    double best = largest;
     bool settled = true;
     for (const Candidate& candidate : candidates_) {
       if (candidate.estimate + kSafety * candidate.uncertainty <= best) continue;
@@ -192,7 +277,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
         settled = false;
         break;
       }
-      best = std::max(best, exact_peak(candidate, grid_step, free));
+      best = std::max(best, exact_peak(candidate, free));
       ++last_exact_peaks_;
     }
     if (settled || refinement >= kMaxRefinement) return omega_n * omega_n * best;
@@ -200,15 +285,15 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   }
 }
 
-double ResponseSpectrum::exact_peak(const Candidate& candidate, double grid_step,
-                                    const FreeVibration& free) {
+double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibration& free) {
   const double sign = candidate.sign;
-  const double centre = static_cast<double>(candidate.index) * grid_step;
+  const double grid_step = candidate.step;
+  const double centre = candidate.time;
   const double first = std::max(0.0, centre - grid_step);
   const double last = std::min(static_cast<double>(padded_) * time_step_, centre + grid_step);
   const double p = static_cast<double>(padded_);
   const std::size_t bins = response_.size();
-  double best = sign * history_[candidate.index];
+  double best = candidate.value;
   double t = centre + candidate.offset * grid_step;
   for (int iteration = 0; iteration < 12; ++iteration) {
     // u, u' and u'' at t: each frequency's term, its phase exact at the start of every block
@@ -249,36 +334,96 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, double grid_step
   return best;
 }
 
-void ResponseSpectrum::response_on_grid(std::size_t refinement, const FreeVibration& vibration,
-                                        double bound) {
+void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
   const std::size_t nyquist = padded_ / 2;
   const std::size_t points = padded_ * refinement;
-  RealTransform& fine = (*transforms_)(points);
-  const double gain = static_cast<double>(refinement);
-  // Scaled here for the unscaled transform: by the refinement for the finer grid's length, by
-  // 1/points for the inverse.
-  const double scale = gain / static_cast<double>(points);
-  const std::span<Complex> bins = fine.spectrum_buffer();
-  for (std::size_t j = 0; j < nyquist; ++j) bins[j] = response_[j] * scale;
-  // The cosine at the Nyquist frequency of the samples: a bin of its own on a finer grid.
-  bins[nyquist] = response_[nyquist] * (refinement > 1 ? 0.5 * scale : scale);
-  std::fill(bins.begin() + static_cast<std::ptrdiff_t>(nyquist) + 1, bins.end(), Complex(0.0, 0.0));
-  fine.inverse_in_place();
-  // The periodic part on [0, P·tint], its last point the first one again.
-  const std::span<const double> periodic = fine.signal_buffer();
   history_.resize(points + 1);
-  std::copy(periodic.begin(), periodic.end(), history_.begin());
-  history_[points] = history_[0];
-
-  const double step = time_step_ / gain;
-  Complex free = vibration.amplitude;
-  const Complex turn = std::exp(vibration.root * step);
-  const double negligible = 1e-17 * bound;
-  for (std::size_t k = 0; k <= points && std::abs(free.real()) + std::abs(free.imag()) > negligible;
-       ++k) {
-    history_[k] += free.real();
-    free *= turn;
+  // The grid's points k·refinement + r for each offset r from one transform of the samples'
+  // length, the spectrum turned by r/refinement of a sample: cheaper than one long transform.
+  RealTransform& transform = (*transforms_)(padded_);
+  const double scale = 1.0 / static_cast<double>(padded_);  // the inverse is unscaled
+  for (std::size_t r = 0; r < refinement; ++r) {
+    const std::span<Complex> bins = transform.spectrum_buffer();
+    if (r == 0) {
+      for (std::size_t j = 0; j <= nyquist; ++j) bins[j] = response_[j] * scale;
+      bins[nyquist] = Complex(bins[nyquist].real(), 0.0);
+      transform.inverse_in_place();
+      const std::span<const double> values = transform.signal_buffer();
+      if (refinement == 1) {
+        std::copy(values.begin(), values.end(), history_.begin());
+      } else {
+        for (std::size_t n = 0; n < padded_; ++n) history_[n * refinement] = values[n];
+      }
+      continue;
+    }
+    const double fraction = static_cast<double>(r) / static_cast<double>(refinement);
+    const double cycles = fraction / static_cast<double>(padded_);  // turns of the first bin
+    const Complex turn = std::polar(1.0, kTwoPi * cycles);
+    const double tr = turn.real(), ti = turn.imag();
+    for (std::size_t block = 0; block <= nyquist; block += kPhaseBlock) {
+      const double turns = static_cast<double>(block) * cycles;
+      const Complex phase = std::polar(scale, kTwoPi * (turns - std::floor(turns)));
+      double cr = phase.real(), ci = phase.imag();
+      const std::size_t end = std::min(nyquist + 1, block + kPhaseBlock);
+      for (std::size_t j = block; j < end; ++j) {
+        const double ur = response_[j].real(), ui = response_[j].imag();
+        bins[j] = Complex(ur * cr - ui * ci, ur * ci + ui * cr);
+        const double next = cr * tr - ci * ti;
+        ci = cr * ti + ci * tr;
+        cr = next;
+      }
+    }
+    // The mean and the cosine at the samples' Nyquist frequency are real terms of the
+    // transform; the latter, turned, is Re(U·exp(i·pi·(n + r/refinement))).
+    bins[0] = Complex(bins[0].real(), 0.0);
+    bins[nyquist] = Complex(bins[nyquist].real(), 0.0);
+    transform.inverse_in_place();
+    const std::span<const double> values = transform.signal_buffer();
+    for (std::size_t n = 0; n < padded_; ++n) history_[n * refinement + r] = values[n];
   }
+  history_[points] = history_[0];
+}
+
+const std::vector<double>& ResponseSpectrum::kernel(std::size_t ratio) {
+  if (kernels_.size() <= ratio) kernels_.resize(ratio + 1);
+  std::vector<double>& weights = kernels_[ratio];
+  if (!weights.empty()) return weights;
+  // A Kaiser-windowed sinc: the periodic part lies within a quarter of the grid's rate, its
+  // images from three quarters on, and this window passes the one and stops the other within
+  // about 5e-9.
+  const double width = static_cast<double>(kKernelHalfWidth);
+  const double norm = std::cyl_bessel_i(0.0, kKaiserShape);
+  for (std::size_t r = 0; r < ratio; ++r) {
+    const double fraction = static_cast<double>(r) / static_cast<double>(ratio);
+    for (int k = 1 - kKernelHalfWidth; k <= kKernelHalfWidth; ++k) {
+      const double x = fraction - static_cast<double>(k);
+      const double shape = 1.0 - (x / width) * (x / width);
+      const double sinc = x == 0 ? 1.0 : std::sin(kTwoPi / 2.0 * x) / (kTwoPi / 2.0 * x);
+      weights.push_back(
+          shape <= 0 ? 0.0 : sinc * std::cyl_bessel_i(0.0, kKaiserShape * std::sqrt(shape)) / norm);
+    }
+  }
+  return weights;
+}
+
+void ResponseSpectrum::periodic_at_start(std::size_t coarse_refinement, std::size_t refinement,
+                                         std::size_t coarse_points) {
+  const std::size_t ratio = refinement / coarse_refinement;
+  const std::vector<double>& weights = kernel(ratio);
+  const std::size_t taps = 2 * kKernelHalfWidth;
+  const std::size_t period = history_.size() - 1;  // the periodic part repeats after P·tint
+  start_.resize(coarse_points * ratio + 1);
+  for (std::size_t m = 0; m < coarse_points; ++m) {
+    start_[m * ratio] = history_[m];
+    for (std::size_t r = 1; r < ratio; ++r) {
+      const double* w = weights.data() + r * taps;
+      double value = 0;
+      for (std::size_t k = 0; k < taps; ++k)
+        value += w[k] * history_[(m + period + k + 1 - kKernelHalfWidth) % period];
+      start_[m * ratio + r] = value;
+    }
+  }
+  start_[coarse_points * ratio] = history_[coarse_points % period];
 }
 
 std::vector<double> pseudo_accelerations(std::span<const double> motion, double time_step,

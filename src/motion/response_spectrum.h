@@ -6,14 +6,18 @@
 // The oscillator, at rest at t = 0, follows u'' + 2·zeta·omega_n·u' + omega_n²·u = −a(t); its
 // response over [0, P·tint] is the periodic response of each frequency (exact, by the transform)
 // plus the free vibration that brings it to rest at t = 0. |u| is taken on a grid tint/L, L = 2
-// where the response holds content of note up to the samples' Nyquist frequency, else 1, and
-// each local peak is estimated between grid points by the quartic through five points. Where the
+// where the response holds content of note up to the samples' Nyquist frequency, else 1, each
+// offset r/L of a sample from one transform of P points with the spectrum turned by it; each
+// local peak is estimated between grid points by the quartic through five points. Where the
 // parabola through three disagrees by more than 1e-4, the peaks that could be the largest are
 // found exactly instead: Newton's method on u' = 0, with u, u' and u'' summed term by term from
 // the response's spectrum and the free vibration. A long transform on a finer grid would cost
-// more than these few sums. Against a time-domain reference (Runge-Kutta on the interpolated
-// motion) PSA = omega_n²·max|u| stays within 1.4e-5, a seventieth of the 1e-3 promised, at periods
-// from 0.01 s to 10 s.
+// more than these few sums. The free vibration is not band-limited: at short periods, where it
+// is faster than the grid, it is followed on a finer grid over the start alone, until it has
+// died down to 1e-7 of Σ|U|; the periodic part is interpolated onto that grid by a windowed sinc
+// from the grid of two points a sample, on which it is twice oversampled. Against a time-domain
+// reference (Runge-Kutta on the interpolated motion) PSA = omega_n²·max|u| stays within 1.1e-5,
+// a ninetieth of the 1e-3 promised, at periods from 0.01 s to 10 s.
 #pragma once
 
 #include <complex>
@@ -39,14 +43,16 @@ class ResponseSpectrum {
   double pseudo_acceleration(double period, double damping);
 
   /// The grid refinement the last pseudo_acceleration() call used (grid step tint/refinement),
-  /// and how many of its peaks were found exactly.
+  /// the finer one of its start (0 when there was none), and how many of its peaks were found
+  /// exactly.
   std::size_t last_refinement() const { return last_refinement_; }
+  std::size_t last_start_refinement() const { return last_start_refinement_; }
   std::size_t last_exact_peaks() const { return last_exact_peaks_; }
 
-  /// A local peak of |u| on the grid: where, its sign, and its estimate between grid points.
+  /// A local peak of |u| on a grid: where, its sign, its value there, and its estimate between
+  /// the grid points.
   struct Candidate {
-    std::size_t index;
-    double sign, offset, estimate, uncertainty;
+    double time, step, value, sign, offset, estimate, uncertainty;
   };
   /// u(t) = free(t) + the periodic response, free(t) = Re(amplitude·exp(root·t)).
   struct FreeVibration {
@@ -54,10 +60,17 @@ class ResponseSpectrum {
   };
 
  private:
-  /// Fills history_ with u on the grid time_step/refinement over [0, P·tint].
-  void response_on_grid(std::size_t refinement, const FreeVibration& free, double bound);
+  /// Fills history_ with the periodic response on the grid time_step/refinement over
+  /// [0, P·tint], its last point the first one again.
+  void periodic_on_grid(std::size_t refinement);
+  /// Fills start_ with the periodic response on the grid time_step/refinement over the first
+  /// `coarse_points` steps of history_'s grid (time_step/coarse_refinement), interpolated.
+  void periodic_at_start(std::size_t coarse_refinement, std::size_t refinement,
+                         std::size_t coarse_points);
+  /// The interpolation weights for the offsets k/ratio between the points of a grid.
+  const std::vector<double>& kernel(std::size_t ratio);
   /// The peak of sign·u near the grid point of `candidate`, found exactly.
-  double exact_peak(const Candidate& candidate, double grid_step, const FreeVibration& free);
+  double exact_peak(const Candidate& candidate, const FreeVibration& free);
 
   double time_step_;
   std::size_t padded_;
@@ -66,10 +79,12 @@ class ResponseSpectrum {
   std::vector<double> spectrum_re_, spectrum_im_, omega_;
   std::vector<double> weight_;     // 1 for the mean and the Nyquist bin, 2 for the others
   std::vector<double> magnitude_;  // |Re U| + |Im U|, doubled for the bins of both signs
-  std::vector<double> history_;
+  std::vector<double> history_;    // u on the grid of the whole length
+  std::vector<double> start_;      // u on the finer grid of the start
+  std::vector<std::vector<double>> kernels_;  // by the ratio of the grids
   std::vector<Candidate> candidates_;
   std::shared_ptr<TransformCache> transforms_;
-  std::size_t last_refinement_ = 1, last_exact_peaks_ = 0;
+  std::size_t last_refinement_ = 1, last_start_refinement_ = 0, last_exact_peaks_ = 0;
 };
 
 /// PSA of `motion` at every period, for one damping ratio, over the padded length P.

@@ -49,7 +49,7 @@ TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
       for (std::size_t i = 0; i < periods.size(); ++i) {
         const double reference =
             motion_test::reference_psa(fine, 0.01 / points_per_sample, periods[i], zeta);
-        // The promise is 1e-3; the method stays within 1.4e-5 on both motions.
+        // The promise is 1e-3; the method stays within 1.1e-5 on both motions.
         EXPECT_NEAR(psa[i] / reference, 1.0, 1e-4) << "T = " << periods[i] << " zeta = " << zeta;
       }
     }
