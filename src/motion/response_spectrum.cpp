@@ -14,6 +14,7 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
 // 1e-3.
 constexpr double kTolerance = 1e-4;
 constexpr std::size_t kMaxRefinement = 256;
+constexpr std::size_t kMaxDecimation = 64;
 // The grid's refinement where the response has content up to the samples' Nyquist frequency:
 // four points to its shortest period, enough to tell which peaks could be the largest.
 constexpr std::size_t kCoarseRefinement = 2;
@@ -151,6 +152,8 @@ ResponseSpectrum::ResponseSpectrum(std::span<const double> motion, double time_s
   base.forward(motion, spectrum_);
   response_.resize(base.bins());
   magnitude_.resize(base.bins());
+  weighted_re_.resize(base.bins());
+  weighted_im_.resize(base.bins());
   const double d_omega = kTwoPi / (static_cast<double>(padded_) * time_step_);
   for (std::size_t j = 0; j < spectrum_.size(); ++j) {
     spectrum_re_.push_back(spectrum_[j].real());
@@ -170,7 +173,6 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
 
   // The periodic response U = −X/(omega_n² − omega² + 2i·zeta·omega_n·omega), with the value and
   // slope it starts from at t = 0 and a bound Σ|U| of its size.
-  double start = 0, slope = 0, bound = 0;
   const double stiffness = omega_n * omega_n, viscosity = 2.0 * zeta * omega_n;
   for (std::size_t j = 0; j < bins; ++j) {
     const double omega = omega_[j];
@@ -180,11 +182,27 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     const double ur = (xr * re + xi * im) * scale, ui = (xi * re - xr * im) * scale;
     response_[j] = Complex(ur, ui);
     const double weight = weight_[j];
-    start += weight * ur;
-    slope -= weight * omega * ui;
+    weighted_re_[j] = weight * ur;
+    weighted_im_[j] = weight * ui;
     magnitude_[j] = weight * (std::abs(ur) + std::abs(ui));
-    bound += magnitude_[j];
   }
+  // The sums in two interleaved halves, so that no addition waits on the one before.
+  double start_sums[2] = {}, slope_sums[2] = {}, bound_sums[2] = {};
+  for (std::size_t j = 0; j + 1 < bins; j += 2) {
+    start_sums[0] += weighted_re_[j];
+    start_sums[1] += weighted_re_[j + 1];
+    slope_sums[0] -= omega_[j] * weighted_im_[j];
+    slope_sums[1] -= omega_[j + 1] * weighted_im_[j + 1];
+    bound_sums[0] += magnitude_[j];
+    bound_sums[1] += magnitude_[j + 1];
+  }
+  if (bins % 2 == 1) {
+    start_sums[0] += weighted_re_[bins - 1];
+    slope_sums[0] -= omega_[bins - 1] * weighted_im_[bins - 1];
+    bound_sums[0] += magnitude_[bins - 1];
+  }
+  double start = start_sums[0] + start_sums[1], slope = slope_sums[0] + slope_sums[1],
+         bound = bound_sums[0] + bound_sums[1];
   start /= p;
   slope /= p;
   bound /= p;
@@ -219,11 +237,24 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   const std::size_t wanted_free = free_size > negligible ? points_for(omega_d) : 1;
   std::size_t refinement = std::min(wanted_periodic, kCoarseRefinement);
   if (wanted_free > refinement) refinement = std::max(refinement, kCoarseRefinement);
+  // Where even one point a sample is more than the response needs, the grid takes every D-th
+  // sample: its values are still exact (the spectrum folded onto the shorter transform), and
+  // the estimates between them as good as on a grid of one point a sample.
+  std::size_t decimation = 1;
+  if (refinement == 1 && wanted_free == 1) {
+    const double fastest =
+        std::max(static_cast<double>(highest) * d_omega, free_size > negligible ? omega_d : 0.0);
+    while (decimation < kMaxDecimation && padded_ % (4 * decimation) == 0 &&
+           2.0 * static_cast<double>(decimation) * time_step_ * fastest * kMinPointsPerPeriod <=
+               kTwoPi)
+      decimation *= 2;
+  }
   const double length = p * time_step_;
   for (;;) {
-    const double step = time_step_ / static_cast<double>(refinement);
-    const std::size_t points = padded_ * refinement;
-    periodic_on_grid(refinement);
+    const double step =
+        time_step_ * static_cast<double>(decimation) / static_cast<double>(refinement);
+    const std::size_t points = padded_ * refinement / decimation;
+    periodic_on_grid(refinement, decimation);
     // The start: coarse points [0, start_points) are looked at on the finer grid, the rest on
     // the coarse one, which there holds the free vibration below `negligible`.
     std::size_t start_points = 0, start_refinement = 0;
@@ -258,6 +289,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     for (const Candidate& c : candidates_)
       uncertainty = std::max(uncertainty, c.estimate + c.uncertainty - value);
     last_refinement_ = refinement;
+    last_decimation_ = decimation;
     last_start_refinement_ = start_refinement;
     last_exact_peaks_ = 0;
     // On a grid coarser than wanted the two estimates can agree and both be off.
@@ -281,7 +313,10 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
       ++last_exact_peaks_;
     }
     if (settled || refinement >= kMaxRefinement) return omega_n * omega_n * best;
-    refinement *= 2;
+    if (decimation > 1)
+      decimation /= 2;
+    else
+      refinement *= 2;
   }
 }
 
@@ -297,29 +332,43 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibrat
   double t = centre + candidate.offset * grid_step;
   for (int iteration = 0; iteration < 12; ++iteration) {
     // u, u' and u'' at t: each frequency's term, its phase exact at the start of every block
-    // and turned from there.
-    double u0 = 0, u1 = 0, u2 = 0;
+    // and one product from there, with the turns within a block from a table: no term waits
+    // on the one before.
     const double cycles = t / (p * time_step_);  // turns of the first bin
+    double turn_re[kPhaseBlock], turn_im[kPhaseBlock];
+    for (std::size_t k = 0; k < kPhaseBlock; ++k) {
+      const double turns = static_cast<double>(k) * cycles;
+      turn_re[k] = std::cos(kTwoPi * (turns - std::floor(turns)));
+      turn_im[k] = std::sin(kTwoPi * (turns - std::floor(turns)));
+    }
+    double u0 = 0, u1 = 0, u2 = 0, v0 = 0, v1 = 0, v2 = 0;  // the even and the odd terms
     for (std::size_t block = 0; block < bins; block += kPhaseBlock) {
       const double turns = static_cast<double>(block) * cycles;
       const Complex phase = std::polar(1.0, kTwoPi * (turns - std::floor(turns)));
-      const Complex turn = std::polar(1.0, kTwoPi * cycles);
-      double cr = phase.real(), ci = phase.imag();
-      const double tr = turn.real(), ti = turn.imag();
-      const std::size_t end = std::min(bins, block + kPhaseBlock);
-      for (std::size_t j = block; j < end; ++j) {
-        const double ur = response_[j].real(), ui = response_[j].imag();
-        const double re = weight_[j] * (ur * cr - ui * ci);
-        const double im = weight_[j] * (ur * ci + ui * cr);
-        const double omega = omega_[j];
-        u0 += re;
-        u1 -= omega * im;
-        u2 -= omega * omega * re;
-        const double next = cr * tr - ci * ti;
-        ci = cr * ti + ci * tr;
-        cr = next;
+      const double br = phase.real(), bi = phase.imag();
+      const std::size_t count = std::min(bins - block, kPhaseBlock);
+      const double* ur = weighted_re_.data() + block;
+      const double* ui = weighted_im_.data() + block;
+      const double* omega = omega_.data() + block;
+      const auto term = [&](std::size_t k, double& s0, double& s1, double& s2) {
+        const double cr = br * turn_re[k] - bi * turn_im[k];
+        const double ci = br * turn_im[k] + bi * turn_re[k];
+        const double re = ur[k] * cr - ui[k] * ci;
+        const double im = ur[k] * ci + ui[k] * cr;
+        s0 += re;
+        s1 -= omega[k] * im;
+        s2 -= omega[k] * omega[k] * re;
+      };
+      std::size_t k = 0;
+      for (; k + 1 < count; k += 2) {
+        term(k, u0, u1, u2);
+        term(k + 1, v0, v1, v2);
       }
+      if (k < count) term(k, u0, u1, u2);
     }
+    u0 += v0;
+    u1 += v1;
+    u2 += v2;
     const Complex decaying = free.amplitude * std::exp(free.root * t);
     const double value = sign * (u0 / p + decaying.real());
     const double slope = sign * (u1 / p + (free.root * decaying).real());
@@ -328,14 +377,49 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibrat
     double next =
         curvature < 0 ? t - slope / curvature : t + (slope > 0 ? 0.25 : -0.25) * grid_step;
     next = std::clamp(next, first, last);
-    if (std::abs(next - t) <= 1e-7 * grid_step) break;
+    // A step this small leaves the value off by about its square over the period's: 1e-8.
+    if (std::abs(next - t) <= 1e-4 * grid_step) break;
     t = next;
   }
   return best;
 }
 
-void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
+void ResponseSpectrum::periodic_on_grid(std::size_t refinement, std::size_t decimation) {
   const std::size_t nyquist = padded_ / 2;
+  if (decimation > 1) {
+    // u at every D-th sample from the spectrum folded onto M = P/D bins: the bins j and
+    // j ± M are one frequency on that grid, and the bins of negative frequency (the conjugates)
+    // fold onto M − (j mod M).
+    const std::size_t m = padded_ / decimation;
+    const std::size_t half = m / 2;
+    RealTransform& transform = (*transforms_)(m);
+    const std::span<Complex> folded = transform.spectrum_buffer();
+    std::fill(folded.begin(), folded.end(), Complex(0.0, 0.0));
+    double mean = response_[0].real() + response_[nyquist].real();
+    double edge = 0;
+    for (std::size_t j = 1, r = 1; j < nyquist; ++j, r = r + 1 == m ? 0 : r + 1) {
+      const double ur = response_[j].real(), ui = response_[j].imag();
+      if (r == 0) {
+        mean += 2.0 * ur;
+      } else if (r == half) {
+        edge += 2.0 * ur;
+      } else if (r < half) {
+        folded[r] += Complex(ur, ui);
+      } else {
+        folded[m - r] += Complex(ur, -ui);
+      }
+    }
+    folded[0] = Complex(mean, 0.0);
+    folded[half] = Complex(edge, 0.0);
+    const double scale = 1.0 / static_cast<double>(padded_);
+    for (Complex& z : folded) z *= scale;
+    transform.inverse_in_place();
+    const std::span<const double> values = transform.signal_buffer();
+    history_.resize(m + 1);
+    std::copy(values.begin(), values.end(), history_.begin());
+    history_[m] = history_[0];
+    return;
+  }
   const std::size_t points = padded_ * refinement;
   history_.resize(points + 1);
   // The grid's points k·refinement + r for each offset r from one transform of the samples'
@@ -358,19 +442,22 @@ void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
     }
     const double fraction = static_cast<double>(r) / static_cast<double>(refinement);
     const double cycles = fraction / static_cast<double>(padded_);  // turns of the first bin
-    const Complex turn = std::polar(1.0, kTwoPi * cycles);
-    const double tr = turn.real(), ti = turn.imag();
+    double turn_re[kPhaseBlock], turn_im[kPhaseBlock];
+    for (std::size_t k = 0; k < kPhaseBlock; ++k) {
+      const double turns = static_cast<double>(k) * cycles;
+      turn_re[k] = std::cos(kTwoPi * turns);
+      turn_im[k] = std::sin(kTwoPi * turns);
+    }
     for (std::size_t block = 0; block <= nyquist; block += kPhaseBlock) {
       const double turns = static_cast<double>(block) * cycles;
       const Complex phase = std::polar(scale, kTwoPi * (turns - std::floor(turns)));
-      double cr = phase.real(), ci = phase.imag();
-      const std::size_t end = std::min(nyquist + 1, block + kPhaseBlock);
-      for (std::size_t j = block; j < end; ++j) {
-        const double ur = response_[j].real(), ui = response_[j].imag();
-        bins[j] = Complex(ur * cr - ui * ci, ur * ci + ui * cr);
-        const double next = cr * tr - ci * ti;
-        ci = cr * ti + ci * tr;
-        cr = next;
+      const double br = phase.real(), bi = phase.imag();
+      const std::size_t count = std::min(nyquist + 1 - block, kPhaseBlock);
+      for (std::size_t k = 0; k < count; ++k) {
+        const double cr = br * turn_re[k] - bi * turn_im[k];
+        const double ci = br * turn_im[k] + bi * turn_re[k];
+        const Complex u = response_[block + k];
+        bins[block + k] = Complex(u.real() * cr - u.imag() * ci, u.real() * ci + u.imag() * cr);
       }
     }
     // The mean and the cosine at the samples' Nyquist frequency are real terms of the

@@ -16,8 +16,8 @@
 // is faster than the grid, it is followed on a finer grid over the start alone, until it has
 // died down to 1e-7 of Σ|U|; the periodic part is interpolated onto that grid by a windowed sinc
 // from the grid of two points a sample, on which it is twice oversampled. Against a time-domain
-// reference (Runge-Kutta on the interpolated motion) PSA = omega_n²·max|u| stays within 1.1e-5,
-// a ninetieth of the 1e-3 promised, at periods from 0.01 s to 10 s.
+// reference (Runge-Kutta on the interpolated motion) PSA = omega_n²·max|u| stays within 1.4e-5,
+// a seventieth of the 1e-3 promised, at periods from 0.01 s to 10 s.
 #pragma once
 
 #include <complex>
@@ -46,6 +46,8 @@ class ResponseSpectrum {
   /// the finer one of its start (0 when there was none), and how many of its peaks were found
   /// exactly.
   std::size_t last_refinement() const { return last_refinement_; }
+  /// Every how many samples the last call's grid took a point (1 unless the response is slow).
+  std::size_t last_decimation() const { return last_decimation_; }
   std::size_t last_start_refinement() const { return last_start_refinement_; }
   std::size_t last_exact_peaks() const { return last_exact_peaks_; }
 
@@ -62,7 +64,7 @@ class ResponseSpectrum {
  private:
   /// Fills history_ with the periodic response on the grid time_step/refinement over
   /// [0, P·tint], its last point the first one again.
-  void periodic_on_grid(std::size_t refinement);
+  void periodic_on_grid(std::size_t refinement, std::size_t decimation);
   /// Fills start_ with the periodic response on the grid time_step/refinement over the first
   /// `coarse_points` steps of history_'s grid (time_step/coarse_refinement), interpolated.
   void periodic_at_start(std::size_t coarse_refinement, std::size_t refinement,
@@ -77,14 +79,16 @@ class ResponseSpectrum {
   std::vector<std::complex<double>> spectrum_;  // X, P/2 + 1 bins
   std::vector<std::complex<double>> response_;  // U, P/2 + 1 bins
   std::vector<double> spectrum_re_, spectrum_im_, omega_;
-  std::vector<double> weight_;     // 1 for the mean and the Nyquist bin, 2 for the others
-  std::vector<double> magnitude_;  // |Re U| + |Im U|, doubled for the bins of both signs
-  std::vector<double> history_;    // u on the grid of the whole length
-  std::vector<double> start_;      // u on the finer grid of the start
+  std::vector<double> weight_;  // 1 for the mean and the Nyquist bin, 2 for the others
+  std::vector<double> weighted_re_, weighted_im_;  // weight·U
+  std::vector<double> magnitude_;             // |Re U| + |Im U|, doubled for the bins of both signs
+  std::vector<double> history_;               // u on the grid of the whole length
+  std::vector<double> start_;                 // u on the finer grid of the start
   std::vector<std::vector<double>> kernels_;  // by the ratio of the grids
   std::vector<Candidate> candidates_;
   std::shared_ptr<TransformCache> transforms_;
   std::size_t last_refinement_ = 1, last_start_refinement_ = 0, last_exact_peaks_ = 0;
+  std::size_t last_decimation_ = 1;
 };
 
 /// PSA of `motion` at every period, for one damping ratio, over the padded length P.
