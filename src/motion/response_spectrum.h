@@ -7,7 +7,9 @@
 // response over [0, P·tint] is the periodic response of each frequency (exact, by the transform)
 // plus the free vibration that brings it to rest at t = 0. |u| is taken on a grid tint/L, L = 2
 // where the response holds content of note up to the samples' Nyquist frequency, else 1, each
-// offset r/L of a sample from one transform of P points with the spectrum turned by it; each
+// offset r/L of a sample from one transform of P points with the spectrum turned by it. Where
+// the response is slow (six points to the shortest period of note still), the grid takes every
+// D-th sample instead, from the spectrum folded onto P/D points: exact values, fewer of them. Each
 // local peak is estimated between grid points by the quartic through five points. Where the
 // parabola through three disagrees by more than 1e-4, the peaks that could be the largest are
 // found exactly instead: Newton's method on u' = 0, with u, u' and u'' summed term by term from
