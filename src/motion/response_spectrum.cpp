@@ -14,7 +14,6 @@ constexpr double kTwoPi = 2.0 * 3.141592653589793;
 // 1e-3.
 constexpr double kTolerance = 1e-4;
 constexpr std::size_t kMaxRefinement = 256;
-constexpr std::size_t kMaxDecimation = 64;
 // The grid's refinement where the response has content up to the samples' Nyquist frequency:
 // four points to its shortest period, enough to tell which peaks could be the largest.
 constexpr std::size_t kCoarseRefinement = 2;
@@ -237,24 +236,11 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   const std::size_t wanted_free = free_size > negligible ? points_for(omega_d) : 1;
   std::size_t refinement = std::min(wanted_periodic, kCoarseRefinement);
   if (wanted_free > refinement) refinement = std::max(refinement, kCoarseRefinement);
-  // Where even one point a sample is more than the response needs, the grid takes every D-th
-  // sample: its values are still exact (the spectrum folded onto the shorter transform), and
-  // the estimates between them as good as on a grid of one point a sample.
-  std::size_t decimation = 1;
-  if (refinement == 1 && wanted_free == 1) {
-    const double fastest =
-        std::max(static_cast<double>(highest) * d_omega, free_size > negligible ? omega_d : 0.0);
-    while (decimation < kMaxDecimation && padded_ % (4 * decimation) == 0 &&
-           2.0 * static_cast<double>(decimation) * time_step_ * fastest * kMinPointsPerPeriod <=
-               kTwoPi)
-      decimation *= 2;
-  }
   const double length = p * time_step_;
   for (;;) {
-    const double step =
-        time_step_ * static_cast<double>(decimation) / static_cast<double>(refinement);
-    const std::size_t points = padded_ * refinement / decimation;
-    periodic_on_grid(refinement, decimation);
+    const double step = time_step_ / static_cast<double>(refinement);
+    const std::size_t points = padded_ * refinement;
+    periodic_on_grid(refinement);
     // The start: coarse points [0, start_points) are looked at on the finer grid, the rest on
     // the coarse one, which there holds the free vibration below `negligible`.
     std::size_t start_points = 0, start_refinement = 0;
@@ -289,7 +275,6 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     for (const Candidate& c : candidates_)
       uncertainty = std::max(uncertainty, c.estimate + c.uncertainty - value);
     last_refinement_ = refinement;
-    last_decimation_ = decimation;
     last_start_refinement_ = start_refinement;
     last_exact_peaks_ = 0;
     // On a grid coarser than wanted the two estimates can agree and both be off.
@@ -313,10 +298,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
       ++last_exact_peaks_;
     }
     if (settled || refinement >= kMaxRefinement) return omega_n * omega_n * best;
-    if (decimation > 1)
-      decimation /= 2;
-    else
-      refinement *= 2;
+    refinement *= 2;
   }
 }
 
@@ -384,42 +366,8 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibrat
   return best;
 }
 
-void ResponseSpectrum::periodic_on_grid(std::size_t refinement, std::size_t decimation) {
+void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
   const std::size_t nyquist = padded_ / 2;
-  if (decimation > 1) {
-    // u at every D-th sample from the spectrum folded onto M = P/D bins: the bins j and
-    // j ± M are one frequency on that grid, and the bins of negative frequency (the conjugates)
-    // fold onto M − (j mod M).
-    const std::size_t m = padded_ / decimation;
-    const std::size_t half = m / 2;
-    RealTransform& transform = (*transforms_)(m);
-    const std::span<Complex> folded = transform.spectrum_buffer();
-    std::fill(folded.begin(), folded.end(), Complex(0.0, 0.0));
-    double mean = response_[0].real() + response_[nyquist].real();
-    double edge = 0;
-    for (std::size_t j = 1, r = 1; j < nyquist; ++j, r = r + 1 == m ? 0 : r + 1) {
-      const double ur = response_[j].real(), ui = response_[j].imag();
-      if (r == 0) {
-        mean += 2.0 * ur;
-      } else if (r == half) {
-        edge += 2.0 * ur;
-      } else if (r < half) {
-        folded[r] += Complex(ur, ui);
-      } else {
-        folded[m - r] += Complex(ur, -ui);
-      }
-    }
-    folded[0] = Complex(mean, 0.0);
-    folded[half] = Complex(edge, 0.0);
-    const double scale = 1.0 / static_cast<double>(padded_);
-    for (Complex& z : folded) z *= scale;
-    transform.inverse_in_place();
-    const std::span<const double> values = transform.signal_buffer();
-    history_.resize(m + 1);
-    std::copy(values.begin(), values.end(), history_.begin());
-    history_[m] = history_[0];
-    return;
-  }
   const std::size_t points = padded_ * refinement;
   history_.resize(points + 1);
   // The grid's points k·refinement + r for each offset r from one transform of the samples'

@@ -7,19 +7,18 @@
 // response over [0, P·tint] is the periodic response of each frequency (exact, by the transform)
 // plus the free vibration that brings it to rest at t = 0. |u| is taken on a grid tint/L, L = 2
 // where the response holds content of note up to the samples' Nyquist frequency, else 1, each
-// offset r/L of a sample from one transform of P points with the spectrum turned by it. Where
-// the response is slow (six points to the shortest period of note still), the grid takes every
-// D-th sample instead, from the spectrum folded onto P/D points: exact values, fewer of them. Each
-// local peak is estimated between grid points by the quartic through five points. Where the
-// parabola through three disagrees by more than 1e-4, the peaks that could be the largest are
-// found exactly instead: Newton's method on u' = 0, with u, u' and u'' summed term by term from
-// the response's spectrum and the free vibration. A long transform on a finer grid would cost
-// more than these few sums. The free vibration is not band-limited: at short periods, where it
+// offset r/L of a sample from one transform of P points with the spectrum turned by it (one
+// length of transform for every grid: planning a new length costs more than many transforms of
+// a known one). Each local peak is estimated between grid points by the quartic through five
+// points. Where the parabola through three disagrees by more than 1e-4, the peaks that could be the
+// largest are found exactly instead: Newton's method on u' = 0, with u, u' and u'' summed term by
+// term from the response's spectrum and the free vibration. A long transform on a finer grid would
+// cost more than these few sums. The free vibration is not band-limited: at short periods, where it
 // is faster than the grid, it is followed on a finer grid over the start alone, until it has
 // died down to 1e-7 of Σ|U|; the periodic part is interpolated onto that grid by a windowed sinc
 // from the grid of two points a sample, on which it is twice oversampled. Against a time-domain
-// reference (Runge-Kutta on the interpolated motion) PSA = omega_n²·max|u| stays within 1.4e-5,
-// a seventieth of the 1e-3 promised, at periods from 0.01 s to 10 s.
+// reference (Runge-Kutta on the interpolated motion) PSA = omega_n²·max|u| stays within 1.1e-5,
+// a ninetieth of the 1e-3 promised, at periods from 0.01 s to 10 s.
 #pragma once
 
 #include <complex>
@@ -48,8 +47,6 @@ class ResponseSpectrum {
   /// the finer one of its start (0 when there was none), and how many of its peaks were found
   /// exactly.
   std::size_t last_refinement() const { return last_refinement_; }
-  /// Every how many samples the last call's grid took a point (1 unless the response is slow).
-  std::size_t last_decimation() const { return last_decimation_; }
   std::size_t last_start_refinement() const { return last_start_refinement_; }
   std::size_t last_exact_peaks() const { return last_exact_peaks_; }
 
@@ -66,7 +63,7 @@ class ResponseSpectrum {
  private:
   /// Fills history_ with the periodic response on the grid time_step/refinement over
   /// [0, P·tint], its last point the first one again.
-  void periodic_on_grid(std::size_t refinement, std::size_t decimation);
+  void periodic_on_grid(std::size_t refinement);
   /// Fills start_ with the periodic response on the grid time_step/refinement over the first
   /// `coarse_points` steps of history_'s grid (time_step/coarse_refinement), interpolated.
   void periodic_at_start(std::size_t coarse_refinement, std::size_t refinement,
@@ -90,7 +87,6 @@ class ResponseSpectrum {
   std::vector<Candidate> candidates_;
   std::shared_ptr<TransformCache> transforms_;
   std::size_t last_refinement_ = 1, last_start_refinement_ = 0, last_exact_peaks_ = 0;
-  std::size_t last_decimation_ = 1;
 };
 
 /// PSA of `motion` at every period, for one damping ratio, over the padded length P.

@@ -36,25 +36,14 @@ std::vector<double> strong_motion(std::size_t n) {
   return a;
 }
 
-// A wave packet in a smooth window: a slow response, taken at every few samples.
-std::vector<double> wave_packet(std::size_t n) {
-  std::vector<double> a(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double s = static_cast<double>(i) / static_cast<double>(n);
-    a[i] = 80.0 * std::pow(std::sin(kPi * s), 2) *
-           std::sin(2 * kPi * 2.3 * 0.01 * static_cast<double>(i));
-  }
-  return a;
-}
-
 TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
   const std::vector<double> periods = motion::log_spaced_periods(0.01, 10.0, 100);
   const std::size_t n = 128, padded = 256;
   const int points_per_sample = 128;  // 64 Runge-Kutta steps per sample
   // Every way of taking the peak is met on the way: the grid of two points a sample, the finer
-  // grid of the start, every D-th sample, and peaks found exactly.
-  bool two_points = false, start_grid = false, decimated = false, exact = false;
-  for (const auto& motion : {white_noise(n), strong_motion(n), wave_packet(n)}) {
+  // grid of the start, and peaks found exactly.
+  bool two_points = false, start_grid = false, exact = false;
+  for (const auto& motion : {white_noise(n), strong_motion(n)}) {
     const std::vector<double> fine =
         motion_test::interpolate_directly(motion, padded, points_per_sample);
     motion::ResponseSpectrum spectrum(motion, 0.01, padded);
@@ -63,17 +52,15 @@ TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
         const double psa = spectrum.pseudo_acceleration(period, zeta);
         const double reference =
             motion_test::reference_psa(fine, 0.01 / points_per_sample, period, zeta);
-        // The promise is 1e-3; the method stays within 1.4e-5 on these motions.
+        // The promise is 1e-3; the method stays within 1.1e-5 on both motions.
         EXPECT_NEAR(psa / reference, 1.0, 1e-4) << "T = " << period << " zeta = " << zeta;
         two_points = two_points || spectrum.last_refinement() == 2;
         start_grid = start_grid || spectrum.last_start_refinement() > 0;
-        decimated = decimated || spectrum.last_decimation() > 1;
         exact = exact || spectrum.last_exact_peaks() > 0;
       }
     }
   }
-  EXPECT_TRUE(two_points && start_grid && decimated && exact)
-      << two_points << start_grid << decimated << exact;
+  EXPECT_TRUE(two_points && start_grid && exact) << two_points << start_grid << exact;
 }
 
 /// max over t in [0, duration) of |u| for the oscillator at rest at t = 0 under
