@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -53,6 +54,7 @@ struct Options {
   std::optional<double> acc_unit;
   std::optional<std::string> periods_file;
   std::vector<double> damping{kDefaultDamping};
+  int threads = 2;
 };
 
 /// What the program takes from the run folder, read as vem-yx reads it.
@@ -233,6 +235,10 @@ Options parse_options(const std::vector<std::string>& args, std::ostream& out, b
   app.add_option("--damping", damping_list,
                  "damping ratios of the response spectra as fractions, comma-separated "
                  "(default 0.05)");
+  app.add_option("--threads", options.threads,
+                 "1 to compute everything on one thread; by default the input's response "
+                 "spectrum is computed on a second thread beside the ground's motions")
+      ->check(CLI::Range(1, 2));
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-motion/:\n"
       "  input.acc    the input motion (the record after vem-yx's filter) in the record layout\n"
@@ -293,20 +299,35 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
 
     const std::vector<double> input = input_motion(run.settings, run.record);
     const std::size_t n = input.size();
-    // The transforms are planned once for the ground's motions and both response spectra.
+    // The input's spectrum needs nothing of the ground: on a second thread it is computed while
+    // this one computes the ground's motions and then the surface's spectrum. Each thread plans
+    // its own transforms.
+    const auto spectrum_of = [&](std::span<const double> motion,
+                                 std::shared_ptr<TransformCache> transforms) {
+      ResponseSpectrum spectrum(motion, tint, kPaddingFactor * n, std::move(transforms));
+      std::vector<double> psa;
+      for (const double damping : options.damping)
+        for (const double period : periods)
+          psa.push_back(spectrum.pseudo_acceleration(period, damping));
+      return psa;
+    };
+    std::future<std::vector<double>> input_psa_later;
+    if (options.threads > 1)
+      input_psa_later = std::async(std::launch::async, spectrum_of, std::span<const double>(input),
+                                   std::make_shared<TransformCache>());
     const auto transforms = std::make_shared<TransformCache>();
     const GroundMotions ground =
         ground_motions(input, tint, run.layers, acc_unit, transforms.get());
-
+    const std::vector<double> surface_psa = spectrum_of(ground.surface, transforms);
+    const std::vector<double> input_psa =
+        input_psa_later.valid() ? input_psa_later.get() : spectrum_of(input, transforms);
     std::vector<SpectrumRow> rows;
-    {
-      ResponseSpectrum input_spectrum(input, tint, kPaddingFactor * n, transforms);
-      ResponseSpectrum surface_spectrum(ground.surface, tint, kPaddingFactor * n, transforms);
-      for (const double damping : options.damping)
-        for (const double period : periods)
-          rows.push_back({period, damping, input_spectrum.pseudo_acceleration(period, damping),
-                          surface_spectrum.pseudo_acceleration(period, damping)});
-    }
+    std::size_t next = 0;
+    for (const double damping : options.damping)
+      for (const double period : periods) {
+        rows.push_back({period, damping, input_psa[next], surface_psa[next]});
+        ++next;
+      }
 
     const fs::path folder = make_folder(options.run_dir);
     const std::string folder_name =

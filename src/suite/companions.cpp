@@ -19,7 +19,8 @@ bool has_eqlin_section(const std::string& input) {
 }
 
 int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  return motion::run_program({dir.string()}, out, err);
+  // One thread a run: the suite already keeps one run going per core.
+  return motion::run_program({dir.string(), "--threads", "1"}, out, err);
 }
 
 int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {

@@ -16,7 +16,8 @@ inline constexpr const char* kEqlFolder = "vem-yx-eql";
 /// columns 1-7 are "/eqlin/"), so its runs go on to vem-yx-eql.
 bool has_eqlin_section(const std::string& input);
 
-/// Runs vem-yx-motion on the run folder `dir`, as its command line "vem-yx-motion DIR" would.
+/// Runs vem-yx-motion on the run folder `dir`, as its command line
+/// "vem-yx-motion DIR --threads 1" would.
 /// Returns its exit status.
 int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 

@@ -54,16 +54,19 @@ cd "$1" || exit 1
 rm -f message.txt
 bin=${VEMYX_BIN:+$VEMYX_BIN/}
 step() {
-  "$bin$1" > console.txt 2>&1
+  program=$1
+  shift
+  "$bin$program" "$@" > console.txt 2>&1
   status=$?
   if [ "$status" -ne 0 ]; then
-    { echo "$1 ended with exit status $status:"; cat console.txt; } > message.txt
+    { echo "$program ended with exit status $status:"; cat console.txt; } > message.txt
   fi
   rm -f console.txt
   [ "$status" -eq 0 ] || exit "$status"
 }
 step vem-yx
-step vem-yx-motion
+# One thread for the motions: GNU parallel already keeps one folder going per core.
+step vem-yx-motion --threads 1
 if grep -q '^/eqlin/' vem-yx.idt; then step vem-yx-eql; fi
 exit 0
 )";

@@ -198,6 +198,7 @@ TEST(MotionProgram, RefusalsAndTheirStatuses) {
       {{here, "--damping", "1.5"}, motion::kExitUsage, "--damping takes fractions"},
       {{here, "--acc-unit", "-1"}, motion::kExitUsage, "--acc-unit"},
       {{here, "--bogus"}, motion::kExitUsage, "see vem-yx-motion --help"},
+      {{here, "--threads", "3"}, motion::kExitUsage, "--threads"},
       {{here, "--periods", here + "/missing.txt"}, motion::kExitBadRun, "cannot read the periods"},
       {{(dir.path() / "nowhere").string()}, motion::kExitBadRun, "there is no readable vem-yx.idt"},
   };
@@ -264,19 +265,22 @@ TEST(MotionProgram, OptionsAndTheUnit) {
   EXPECT_NEAR(value(profile.rows[0][4]) / strain, 2.0, 1e-9);
 }
 
+// Two runs at once, one of them on one thread of its own, the other on two: the same files.
 TEST(MotionProgram, RunsOnSeveralThreadsAtOnce) {
   testing_util::ScopedTempDir first, second;
   copy_example(first.path());
   copy_example(second.path());
   Outcome outcomes[2];
   std::thread a([&] { outcomes[0] = run_motion({first.path().string()}); });
-  std::thread b([&] { outcomes[1] = run_motion({second.path().string()}); });
+  std::thread b([&] { outcomes[1] = run_motion({second.path().string(), "--threads", "1"}); });
   a.join();
   b.join();
   EXPECT_EQ(outcomes[0].status, motion::kExitDone) << outcomes[0].err;
   EXPECT_EQ(outcomes[1].status, motion::kExitDone) << outcomes[1].err;
-  EXPECT_EQ(read_file(first.path() / motion::kMotionFolderName / "spectra.csv"),
-            read_file(second.path() / motion::kMotionFolderName / "spectra.csv"));
+  for (const char* file : {"input.acc", "surface.acc", "spectra.csv", "profile.csv", "summary.csv"})
+    EXPECT_EQ(read_file(first.path() / motion::kMotionFolderName / file),
+              read_file(second.path() / motion::kMotionFolderName / file))
+        << file;
 }
 
 // A write that fails as on a full disk (the fault library preloaded into the program) leaves
