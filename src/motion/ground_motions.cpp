@@ -12,10 +12,15 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * 3.141592653589793;
 
+// Four running peaks side by side, so that the comparisons need not wait for each other.
 double peak_of(std::span<const double> values) {
-  double peak = 0;
-  for (const double v : values) peak = std::max(peak, std::abs(v));
-  return peak;
+  double peaks[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4)
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      peaks[lane] = std::max(peaks[lane], std::abs(values[i + lane]));
+  for (; i < values.size(); ++i) peaks[0] = std::max(peaks[0], std::abs(values[i]));
+  return std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "motion/ground_transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace motion {
 
@@ -13,6 +15,15 @@ constexpr std::size_t kFactorBlock = 64;
 
 // Beyond this a layer's amplitudes are brought back by a power of two.
 constexpr double kRescaleAbove = 0x1p256;
+
+// Whether |x| may exceed kRescaleAbove: kBeyondRescale set for every biased exponent above
+// that of kRescaleAbove (infinities and NaNs included), in integer operations only, so that a
+// loop can OR them together without a branch and still vectorise.
+constexpr std::uint64_t kBeyondRescale = std::uint64_t{1} << 11;
+inline std::uint64_t beyond_rescale(double x) {
+  const std::uint64_t biased_exponent = (std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff;
+  return biased_exponent + (kBeyondRescale - (1023 + 256));
+}
 
 // exp(±i·kc·H/2) at circular frequency omega, kc = omega·slowness: the half-layer factors.
 struct HalfFactors {
@@ -34,39 +45,47 @@ struct LayerTerms {
 
 // One layer's step for `count` bins: from the half-layer factors and the amplitudes (A, B) at
 // its top, the motion there and the strain at its middle, and (A, B) at its bottom in place.
-// Plain real arithmetic on separate arrays, so that the compiler can vectorise it.
-void layer_step(std::size_t count, const LayerTerms& t, const double* __restrict omega,
+// Plain real arithmetic on separate arrays, so that the compiler can vectorise it. Returns
+// whether a part of A or B may lie beyond kRescaleAbove.
+bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict omega,
                 const double* __restrict half_up_re, const double* __restrict half_up_im,
                 const double* __restrict half_down_re, const double* __restrict half_down_im,
                 double* __restrict a_re, double* __restrict a_im, double* __restrict b_re,
                 double* __restrict b_im, double* __restrict top_re, double* __restrict top_im,
                 double* __restrict strain_re, double* __restrict strain_im) {
+  std::uint64_t large = 0;
   for (std::size_t j = 0; j < count; ++j) {
     const double ar = a_re[j], ai = a_im[j], br = b_re[j], bi = b_im[j];
     const double hur = half_up_re[j], hui = half_up_im[j];
     const double hdr = half_down_re[j], hdi = half_down_im[j];
-    // exp(±i·kc·H) as the squares of the half-layer factors, which the strain needs too.
-    const double ur = hur * hur - hui * hui, ui = hur * hui + hui * hur;
-    const double dr = hdr * hdr - hdi * hdi, di = hdr * hdi + hdi * hdr;
-    // i·kc, kc = omega·slowness
-    const double ikr = -(omega[j] * t.slowness_im), iki = omega[j] * t.slowness_re;
-    const double wr = (ar * hur - ai * hui) - (br * hdr - bi * hdi);
-    const double wi = (ar * hui + ai * hur) - (br * hdi + bi * hdr);
-    strain_re[j] = ikr * wr - iki * wi;
-    strain_im[j] = ikr * wi + iki * wr;
     top_re[j] = ar + br;
     top_im[j] = ai + bi;
-    const double c1r = t.sum_re * ur - t.sum_im * ui, c1i = t.sum_re * ui + t.sum_im * ur;
-    const double c2r = t.difference_re * dr - t.difference_im * di;
-    const double c2i = t.difference_re * di + t.difference_im * dr;
-    const double c3r = t.difference_re * ur - t.difference_im * ui;
-    const double c3i = t.difference_re * ui + t.difference_im * ur;
-    const double c4r = t.sum_re * dr - t.sum_im * di, c4i = t.sum_re * di + t.sum_im * dr;
-    a_re[j] = (c1r * ar - c1i * ai) + (c2r * br - c2i * bi);
-    a_im[j] = (c1r * ai + c1i * ar) + (c2r * bi + c2i * br);
-    b_re[j] = (c3r * ar - c3i * ai) + (c4r * br - c4i * bi);
-    b_im[j] = (c3r * ai + c3i * ar) + (c4r * bi + c4i * br);
+    // A·exp(i·kc·H/2) and B·exp(−i·kc·H/2) at the middle give the strain there, and once more
+    // turned, the waves at the bottom.
+    const double mar = ar * hur - ai * hui, mai = ar * hui + ai * hur;
+    const double mbr = br * hdr - bi * hdi, mbi = br * hdi + bi * hdr;
+    // i·kc, kc = omega·slowness
+    const double ikr = -(omega[j] * t.slowness_im), iki = omega[j] * t.slowness_re;
+    const double wr = mar - mbr, wi = mai - mbi;
+    strain_re[j] = ikr * wr - iki * wi;
+    strain_im[j] = ikr * wi + iki * wr;
+    const double pr = mar * hur - mai * hui, pi = mar * hui + mai * hur;
+    const double qr = mbr * hdr - mbi * hdi, qi = mbr * hdi + mbi * hdr;
+    const double nar =
+        (t.sum_re * pr - t.sum_im * pi) + (t.difference_re * qr - t.difference_im * qi);
+    const double nai =
+        (t.sum_re * pi + t.sum_im * pr) + (t.difference_re * qi + t.difference_im * qr);
+    const double nbr =
+        (t.difference_re * pr - t.difference_im * pi) + (t.sum_re * qr - t.sum_im * qi);
+    const double nbi =
+        (t.difference_re * pi + t.difference_im * pr) + (t.sum_re * qi + t.sum_im * qr);
+    a_re[j] = nar;
+    a_im[j] = nai;
+    b_re[j] = nbr;
+    b_im[j] = nbi;
+    large |= beyond_rescale(nar) | beyond_rescale(nai) | beyond_rescale(nbr) | beyond_rescale(nbi);
   }
+  return (large & kBeyondRescale) != 0;
 }
 
 }  // namespace
@@ -80,11 +99,7 @@ GroundTransfer::GroundTransfer(std::span<const common::Layer> layers) {
 }
 
 TransferSpectra::TransferSpectra(std::size_t layers, std::size_t bins)
-    : bins_(bins),
-      top_{std::vector<double>(layers * bins), std::vector<double>(layers * bins)},
-      strain_{std::vector<double>((layers - 1) * bins), std::vector<double>((layers - 1) * bins)},
-      exponent_(layers * bins, 0),
-      per_outcrop_{std::vector<double>(bins), std::vector<double>(bins)} {}
+    : bins_(bins), top_(layers * bins), strain_((layers - 1) * bins), per_outcrop_(bins) {}
 
 TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const {
   const std::size_t n = interfaces_.size();
@@ -93,7 +108,7 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
   // a mantissa pair and a power of two, so that no product overflows however deep and damped
   // the ground.
   std::vector<double> a_re(bins, 1.0), a_im(bins, 0.0), b_re(bins, 1.0), b_im(bins, 0.0);
-  std::vector<int> exponent(bins, 0);
+  std::vector<int> exponent;  // of every bin, once one is not zero
   std::vector<double> omegas(bins);
   for (std::size_t j = 0; j < bins; ++j) omegas[j] = static_cast<double>(j) * d_omega;
   const std::size_t table_size = std::min(bins, kFactorBlock);
@@ -113,11 +128,13 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
       offset_down_re[i] = f.down_re;
       offset_down_im[i] = f.down_im;
     }
-    double* top_re = result.top_.re.data() + k * bins;
-    double* top_im = result.top_.im.data() + k * bins;
-    double* strain_re = result.strain_.re.data() + k * bins;
-    double* strain_im = result.strain_.im.data() + k * bins;
-    std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + k * bins);
+    double* top_re = result.top_.re.get() + k * bins;
+    double* top_im = result.top_.im.get() + k * bins;
+    double* strain_re = result.strain_.re.get() + k * bins;
+    double* strain_im = result.strain_.im.get() + k * bins;
+    if (!exponent.empty())
+      std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + k * bins);
+    bool large = false;
     for (std::size_t block = 0; block < bins; block += kFactorBlock) {
       const std::size_t count = std::min(kFactorBlock, bins - block);
       if (block == 0) {
@@ -135,28 +152,33 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
           down_im[i] = base.down_re * offset_down_im[i] + base.down_im * offset_down_re[i];
         }
       }
-      layer_step(count, layer_terms, omegas.data() + block, up_re, up_im, down_re, down_im,
-                 a_re.data() + block, a_im.data() + block, b_re.data() + block,
-                 b_im.data() + block, top_re + block, top_im + block, strain_re + block,
-                 strain_im + block);
+      large |= layer_step(count, layer_terms, omegas.data() + block, up_re, up_im, down_re, down_im,
+                          a_re.data() + block, a_im.data() + block, b_re.data() + block,
+                          b_im.data() + block, top_re + block, top_im + block, strain_re + block,
+                          strain_im + block);
     }
+    if (!large) continue;
     for (std::size_t j = 0; j < bins; ++j) {
-      const double largest = std::max({std::abs(a_re[j]), std::abs(a_im[j]), std::abs(b_re[j]),
-                                       std::abs(b_im[j])});
+      const double largest =
+          std::max({std::abs(a_re[j]), std::abs(a_im[j]), std::abs(b_re[j]), std::abs(b_im[j])});
       if (largest > kRescaleAbove && std::isfinite(largest)) {
+        if (exponent.empty()) {
+          exponent.assign(bins, 0);
+          result.exponent_.assign((n + 1) * bins, 0);
+        }
         const int shift = std::ilogb(largest);
         a_re[j] = std::ldexp(a_re[j], -shift);
         a_im[j] = std::ldexp(a_im[j], -shift);
         b_re[j] = std::ldexp(b_re[j], -shift);
         b_im[j] = std::ldexp(b_im[j], -shift);
         exponent[j] += shift;
-        result.rescaled_ = true;
       }
     }
   }
-  double* top_re = result.top_.re.data() + n * bins;
-  double* top_im = result.top_.im.data() + n * bins;
-  std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + n * bins);
+  double* top_re = result.top_.re.get() + n * bins;
+  double* top_im = result.top_.im.get() + n * bins;
+  if (!exponent.empty())
+    std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + n * bins);
   for (std::size_t j = 0; j < bins; ++j) {
     top_re[j] = a_re[j] + b_re[j];
     top_im[j] = a_im[j] + b_im[j];
@@ -195,10 +217,10 @@ void TransferSpectra::strain_times(std::size_t m, std::span<const Complex> weigh
 
 void TransferSpectra::times(const Rows& rows, std::size_t m, std::span<const Complex> weight,
                             std::span<Complex> out, Complex factor, bool with_factor) const {
-  const double* re = rows.re.data() + m * bins_;
-  const double* im = rows.im.data() + m * bins_;
-  const double* p_re = per_outcrop_.re.data();
-  const double* p_im = per_outcrop_.im.data();
+  const double* re = rows.re.get() + m * bins_;
+  const double* im = rows.im.get() + m * bins_;
+  const double* p_re = per_outcrop_.re.get();
+  const double* p_im = per_outcrop_.im.get();
   const double* w = reinterpret_cast<const double*>(weight.data());
   double* o = reinterpret_cast<double*>(out.data());
   // Each value over 2·An first, then its power of two restored, then times the weight.
@@ -209,7 +231,7 @@ void TransferSpectra::times(const Rows& rows, std::size_t m, std::span<const Com
     o[2 * j] = zr * wr - zi * wi;
     o[2 * j + 1] = zr * wi + zi * wr;
   }
-  if (rescaled_) {
+  if (!exponent_.empty()) {
     const int* row_exponent = exponent_.data() + m * bins_;
     const int* outcrop_exponent = exponent_.data() + (exponent_.size() - bins_);
     for (std::size_t j = 0; j < bins_; ++j) {

@@ -8,6 +8,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -61,18 +62,20 @@ class TransferSpectra {
   friend class GroundTransfer;
   TransferSpectra(std::size_t layers, std::size_t bins);
 
-  // One row of bins per layer (real and imaginary parts apart, so the loops vectorise).
+  // One row of bins per layer (real and imaginary parts apart, so the loops vectorise), left
+  // uninitialised until filled.
   struct Rows {
-    std::vector<double> re, im;
+    std::unique_ptr<double[]> re, im;
+    explicit Rows(std::size_t size) : re(new double[size]), im(new double[size]) {}
   };
   void times(const Rows& rows, std::size_t m, std::span<const Complex> weight,
              std::span<Complex> out, Complex factor, bool with_factor) const;
 
   std::size_t bins_;
   Rows top_, strain_;
-  std::vector<int> exponent_;  // the power of two of every layer's row, per bin
-  Rows per_outcrop_;           // 1/(2·An) of the mantissa An
-  bool rescaled_ = false;      // whether any exponent is not zero
+  // The power of two of every layer's row, per bin; empty while all are zero.
+  std::vector<int> exponent_;
+  Rows per_outcrop_;  // 1/(2·An) of the mantissa An
 };
 
 }  // namespace motion
