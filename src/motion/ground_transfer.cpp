@@ -40,7 +40,7 @@ HalfFactors half_factors(double omega, Complex slowness, double thickness) {
 
 // The frequency-independent terms of one layer and the interface below it.
 struct LayerTerms {
-  double sum_re, sum_im, difference_re, difference_im, slowness_re, slowness_im;
+  double alpha_re, alpha_im, slowness_re, slowness_im;
 };
 
 // One layer's step for `count` bins: from the half-layer factors and the amplitudes (A, B) at
@@ -71,14 +71,12 @@ bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict
     strain_im[j] = ikr * wi + iki * wr;
     const double pr = mar * hur - mai * hui, pi = mar * hui + mai * hur;
     const double qr = mbr * hdr - mbi * hdi, qi = mbr * hdi + mbi * hdr;
-    const double nar =
-        (t.sum_re * pr - t.sum_im * pi) + (t.difference_re * qr - t.difference_im * qi);
-    const double nai =
-        (t.sum_re * pi + t.sum_im * pr) + (t.difference_re * qi + t.difference_im * qr);
-    const double nbr =
-        (t.difference_re * pr - t.difference_im * pi) + (t.sum_re * qr - t.sum_im * qi);
-    const double nbi =
-        (t.difference_re * pi + t.difference_im * pr) + (t.sum_re * qi + t.sum_im * qr);
+    // The interface: A' = ((P + Q) + alpha·(P − Q))/2, B' = ((P + Q) − alpha·(P − Q))/2, the
+    // layer matrix's (1 ± alpha)/2 gathered so that it costs one product.
+    const double sr = pr + qr, si = pi + qi, dr = pr - qr, di = pi - qi;
+    const double er = t.alpha_re * dr - t.alpha_im * di, ei = t.alpha_re * di + t.alpha_im * dr;
+    const double nar = 0.5 * (sr + er), nai = 0.5 * (si + ei);
+    const double nbr = 0.5 * (sr - er), nbi = 0.5 * (si - ei);
     a_re[j] = nar;
     a_im[j] = nai;
     b_re[j] = nbr;
@@ -117,9 +115,11 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
   double up_re[kFactorBlock], up_im[kFactorBlock], down_re[kFactorBlock], down_im[kFactorBlock];
   for (std::size_t k = 0; k < n; ++k) {
     const layered::InterfaceTerms& terms = interfaces_[k];
-    const LayerTerms layer_terms = {terms.half_sum.real(),        terms.half_sum.imag(),
-                                    terms.half_difference.real(), terms.half_difference.imag(),
-                                    slowness_[k].real(),          slowness_[k].imag()};
+    // alpha, the impedance ratio of the layer to the one below, as (1 + alpha)/2 − (1 − alpha)/2:
+    // off from it by a rounding of 1, as the terms themselves are.
+    const Complex alpha = terms.half_sum - terms.half_difference;
+    const LayerTerms layer_terms = {alpha.real(), alpha.imag(), slowness_[k].real(),
+                                    slowness_[k].imag()};
     for (std::size_t i = 0; i < table_size; ++i) {
       const HalfFactors f =
           half_factors(static_cast<double>(i) * d_omega, slowness_[k], thickness_[k]);
