@@ -12,10 +12,15 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * 3.141592653589793;
 
+// Four running peaks side by side, so that the comparisons need not wait for each other.
 double peak_of(std::span<const double> values) {
-  double peak = 0;
-  for (const double v : values) peak = std::max(peak, std::abs(v));
-  return peak;
+  double peaks[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4)
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      peaks[lane] = std::max(peaks[lane], std::abs(values[i + lane]));
+  for (; i < values.size(); ++i) peaks[0] = std::max(peaks[0], std::abs(values[i]));
+  return std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
 }
 
 }  // namespace
@@ -31,40 +36,43 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   std::vector<Complex> input_spectrum(bins);
   transform.forward(input, input_spectrum);
 
-  const GroundTransfer ground(layers);
-  const std::size_t layer_count = layers.size();
-  // One spectrum per layer top and per mid-layer strain, filled one frequency at a time.
-  std::vector<std::vector<Complex>> top(layer_count, std::vector<Complex>(bins));
-  std::vector<std::vector<Complex>> strain(layer_count - 1, std::vector<Complex>(bins));
-  std::vector<Complex> top_at(layer_count), strain_at(layer_count - 1);
   const double df = 1.0 / (static_cast<double>(padded) * time_step);
-  const double scale = acc_unit.value_or(1.0);
-  for (std::size_t j = 0; j < bins; ++j) {
-    const double omega = kTwoPi * (static_cast<double>(j) * df);
-    ground.at(omega, top_at, strain_at);
-    for (std::size_t m = 0; m < layer_count; ++m) top[m][j] = top_at[m] * input_spectrum[j];
-    // Displacement = acceleration / (−omega²); the mean (bin 0) carries no displacement.
-    const Complex displacement =
-        j == 0 ? Complex(0.0, 0.0) : input_spectrum[j] * (-scale / (omega * omega));
-    for (std::size_t m = 0; m + 1 < layer_count; ++m) strain[m][j] = strain_at[m] * displacement;
-  }
+  const double d_omega = kTwoPi * df;
+  const TransferSpectra ground = GroundTransfer(layers).spectra(d_omega, bins);
+  const std::size_t layer_count = layers.size();
 
+  // Each motion's spectrum goes straight into the transform's buffer, and its peak is taken
+  // from the transform's own output: the inverse there is unscaled, and scaling by 1/N' after
+  // the largest magnitude is found gives the same peak, rounding being monotonic.
+  const std::span<Complex> spectrum = transform.spectrum_buffer();
+  const std::span<const double> signal = transform.signal_buffer().first(n);
+  const double scale = 1.0 / static_cast<double>(padded);
   GroundMotions result;
-  std::vector<double> history(n);
   for (std::size_t m = 0; m < layer_count; ++m) {
-    transform.inverse(top[m], history);
-    result.peak_acceleration_top.push_back(peak_of(history));
-    if (m == 0) result.surface = history;
+    ground.top_times(m, input_spectrum, spectrum);
+    transform.inverse_in_place();
+    result.peak_acceleration_top.push_back(peak_of(signal) * scale);
+    if (m == 0) {
+      result.surface.resize(n);
+      for (std::size_t i = 0; i < n; ++i) result.surface[i] = signal[i] * scale;
+    }
   }
   if (acc_unit) {
+    // Displacement = acceleration / (−omega²); the mean (bin 0) carries no displacement.
+    std::vector<Complex> displacement(bins);
+    for (std::size_t j = 1; j < bins; ++j) {
+      const double omega = static_cast<double>(j) * d_omega;
+      displacement[j] = input_spectrum[j] * (-*acc_unit / (omega * omega));
+    }
     for (std::size_t m = 0; m + 1 < layer_count; ++m) {
-      transform.inverse(strain[m], history);
-      result.peak_strain_mid.push_back(peak_of(history));
+      ground.strain_times(m, displacement, spectrum);
+      transform.inverse_in_place();
+      result.peak_strain_mid.push_back(peak_of(signal) * scale);
       // τ = G·(1 + 2i·hh)·γ, applied to the spectrum: the stress lags the strain.
       const Complex modulus = layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
-      for (Complex& z : strain[m]) z *= modulus;
-      transform.inverse(strain[m], history);
-      result.peak_stress_mid.push_back(peak_of(history));
+      ground.strain_times(m, displacement, spectrum, modulus);
+      transform.inverse_in_place();
+      result.peak_stress_mid.push_back(peak_of(signal) * scale);
     }
   }
   return result;

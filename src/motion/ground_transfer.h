@@ -7,6 +7,8 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,6 +18,8 @@
 namespace motion {
 
 using Complex = std::complex<double>;
+
+class TransferSpectra;
 
 /// The ground of `layers` (≥ 2, the last the half-space), ready to give its transfer functions
 /// at any circular frequency.
@@ -32,10 +36,46 @@ class GroundTransfer {
   /// length unit of `thickl`. top has nlay elements, strain nlay − 1.
   void at(double omega, std::span<Complex> top, std::span<Complex> strain) const;
 
+  /// The same at the `bins` circular frequencies j·d_omega, j = 0 .. bins − 1, all at once: far
+  /// cheaper than `at` bin by bin.
+  TransferSpectra spectra(double d_omega, std::size_t bins) const;
+
  private:
   std::vector<layered::InterfaceTerms> interfaces_;
   std::vector<double> thickness_;
   std::vector<Complex> slowness_;  // 1/vc
+};
+
+/// The transfer functions of a ground at the frequencies j·d_omega (see GroundTransfer::at),
+/// kept as mantissas and powers of two until they are asked for, each times a spectrum.
+class TransferSpectra {
+ public:
+  std::size_t bins() const { return bins_; }
+
+  /// out[j] = top[m] at bin j · weight[j] (weight and out hold bins() values).
+  void top_times(std::size_t m, std::span<const Complex> weight, std::span<Complex> out) const;
+  /// out[j] = strain[m] at bin j · weight[j] · factor.
+  void strain_times(std::size_t m, std::span<const Complex> weight, std::span<Complex> out,
+                    Complex factor = Complex(1.0, 0.0)) const;
+
+ private:
+  friend class GroundTransfer;
+  TransferSpectra(std::size_t layers, std::size_t bins);
+
+  // One row of bins per layer (real and imaginary parts apart, so the loops vectorise), left
+  // uninitialised until filled.
+  struct Rows {
+    std::unique_ptr<double[]> re, im;
+    explicit Rows(std::size_t size) : re(new double[size]), im(new double[size]) {}
+  };
+  void times(const Rows& rows, std::size_t m, std::span<const Complex> weight,
+             std::span<Complex> out, Complex factor, bool with_factor) const;
+
+  std::size_t bins_;
+  Rows top_, strain_;
+  // The power of two of every layer's row, per bin; empty while all are zero.
+  std::vector<int> exponent_;
+  Rows per_outcrop_;  // 1/(2·An) of the mantissa An
 };
 
 }  // namespace motion

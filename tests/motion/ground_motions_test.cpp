@@ -82,6 +82,75 @@ TEST(GroundTransfer, ElasticHalfSpaceAndDeepDampedGroundStayFinite) {
   EXPECT_NEAR(std::abs(deep_top[19]), 0.5, 0.5);  // of the order of the outcrop's
 }
 
+TEST(GroundTransfer, SpectraAcrossManyBinsAgreeWithTheTransferAtEachFrequency) {
+  // 300 bins cross four blocks of factors, the last one partial. The deep damped ground is
+  // rescaled by powers of two at its higher bins, differently from layer to layer; its phases
+  // run to some 400 radians a layer, each rounded to about 1e-16 of itself, so the two ways
+  // of reaching the same phase agree there only to about 1e-12.
+  std::vector<common::Layer> twenty, deep;
+  for (int k = 0; k < 20; ++k) {
+    twenty.push_back(
+        layer(15.0, k < 19 ? 1.8 : 2.3, k < 19 ? 150.0 + 10.0 * k : 760.0, k < 19 ? 0.05 : 0.01));
+    deep.push_back(layer(200.0, 1.8, k < 19 ? 150.0 : 760.0, k < 19 ? 0.1 : 0.01));
+  }
+  struct Case {
+    const char* name;
+    std::vector<common::Layer> layers;
+    double d_omega, tolerance;
+  };
+  const Case cases[] = {{"one layer", OneLayer(20.0, 200.0, 0.05, 9.0, 0.01).layers, 0.6, 1e-12},
+                        {"twenty layers", twenty, 0.6, 1e-12},
+                        {"deep damped", deep, 1.1, 1e-11}};
+  const std::size_t bins = 300;
+  // A weight of changing size and phase, as an input spectrum would be.
+  std::vector<Complex> weight(bins);
+  for (std::size_t j = 0; j < bins; ++j)
+    weight[j] = std::polar(1.0 + 0.01 * static_cast<double>(j), 0.7 * static_cast<double>(j));
+  const Complex modulus(72000.0, 7200.0);
+  for (const Case& c : cases) {
+    const motion::GroundTransfer transfer(c.layers);
+    const motion::TransferSpectra spectra = transfer.spectra(c.d_omega, bins);
+    const std::size_t nlay = c.layers.size();
+    std::vector<std::vector<Complex>> top(nlay, std::vector<Complex>(bins)),
+        strain(nlay - 1, std::vector<Complex>(bins)), stress(nlay - 1, std::vector<Complex>(bins));
+    for (std::size_t m = 0; m < nlay; ++m) spectra.top_times(m, weight, top[m]);
+    for (std::size_t m = 0; m + 1 < nlay; ++m) {
+      spectra.strain_times(m, weight, strain[m]);
+      spectra.strain_times(m, weight, stress[m], modulus);
+    }
+    std::vector<Complex> top_at(nlay), strain_at(nlay - 1);
+    for (std::size_t j = 1; j < bins; ++j) {
+      const double omega = static_cast<double>(j) * c.d_omega;
+      transfer.at(omega, top_at, strain_at);
+      if (nlay == 2) {  // over an elastic half-space: 1/(cos kc·H + i·alpha·sin kc·H)
+        const Complex v1 = complex_velocity(200.0, 0.05), v2 = complex_velocity(600.0, 0.01);
+        const Complex alpha = (1.8 * v1) / (5.4 * v2), kc = omega / v1;
+        const Complex surface =
+            1.0 / (std::cos(kc * 20.0) + Complex(0, 1) * alpha * std::sin(kc * 20.0));
+        EXPECT_NEAR(std::abs(top[0][j] - surface * weight[j]), 0.0,
+                    1e-12 * std::abs(surface * weight[j]))
+            << "bin " << j;
+      }
+      for (std::size_t m = 0; m < nlay; ++m) {
+        const Complex expected = top_at[m] * weight[j];
+        ASSERT_NEAR(std::abs(top[m][j] - expected), 0.0, c.tolerance * std::abs(expected))
+            << c.name << ", bin " << j << ", top of layer " << m + 1;
+      }
+      for (std::size_t m = 0; m + 1 < nlay; ++m) {
+        const Complex expected = strain_at[m] * weight[j];
+        ASSERT_NEAR(std::abs(strain[m][j] - expected), 0.0, c.tolerance * std::abs(expected))
+            << c.name << ", bin " << j << ", middle of layer " << m + 1;
+        ASSERT_NEAR(std::abs(stress[m][j] - expected * modulus), 0.0,
+                    c.tolerance * std::abs(expected * modulus));
+      }
+    }
+    // At zero frequency the ground moves as a whole with its outcrop and does not strain.
+    for (std::size_t m = 0; m < nlay; ++m)
+      EXPECT_NEAR(std::abs(top[m][0] - weight[0]), 0.0, 1e-15) << c.name;
+    for (std::size_t m = 0; m + 1 < nlay; ++m) EXPECT_EQ(std::abs(strain[m][0]), 0.0) << c.name;
+  }
+}
+
 TEST(GroundMotions, UndampedLayerAgreesWithTheMethodOfCharacteristics) {
   // Travel time tau = H/v = 4 samples; with the impedance ratio alpha of layer to rock, the
   // waves give S(t) = (2·O(t − tau) − (1 − alpha)·S(t − 2·tau))/(1 + alpha) in the time domain.
