@@ -34,15 +34,18 @@ BENCHMARK(BM_whole_run)->Unit(benchmark::kMillisecond);
 
 /// The whole motion companion on the same case: the input motion, the ground's motions, the
 /// response spectra of input and surface at 100 periods, all files written.
+/// Its CPU time is the whole process's, the second thread's included; the argument is the
+/// number of threads (--threads).
 void BM_motion_whole(benchmark::State& state) {
   RunDirectory dir;
-  const std::vector<std::string> args = {dir.path().string(), "--acc-unit", "0.01"};
+  const std::vector<std::string> args = {dir.path().string(), "--acc-unit", "0.01", "--threads",
+                                         std::to_string(state.range(0))};
   for (auto _ : state) {
     std::ostringstream out, err;
     if (motion::run_program(args, out, err) != 0) state.SkipWithError("vem-yx-motion failed");
   }
 }
-BENCHMARK(BM_motion_whole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_motion_whole)->Arg(2)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 /// Its parts: the motions in the 20-layer ground (surface, 20 tops, strain and stress at 19
 /// middles: 59 inverse transforms of 16384 points) ...

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace motion {
 
@@ -138,6 +139,27 @@ void add_free_vibration(std::span<double> u, double step, Complex amplitude, Com
   }
 }
 
+// U = −X/(stiffness − omega² + i·viscosity·omega) at `count` bins, U times the bins' weights, and
+// |Re U| + |Im U| weighted. Arrays of their own and a count known to the compiler let it take
+// the bins in pairs, the division included: the time is in the divisions.
+template <typename Count>
+void respond(const double* __restrict omega, const double* __restrict xr,
+             const double* __restrict xi, const double* __restrict weight,
+             double* __restrict response_re, double* __restrict response_im,
+             double* __restrict weighted_re, double* __restrict weighted_im,
+             double* __restrict magnitude, double stiffness, double viscosity, Count count) {
+  for (std::size_t k = 0; k < count; ++k) {
+    const double re = stiffness - omega[k] * omega[k], im = viscosity * omega[k];
+    const double scale = -1.0 / (re * re + im * im);
+    const double ur = (xr[k] * re + xi[k] * im) * scale, ui = (xi[k] * re - xr[k] * im) * scale;
+    response_re[k] = ur;
+    response_im[k] = ui;
+    weighted_re[k] = weight[k] * ur;
+    weighted_im[k] = weight[k] * ui;
+    magnitude[k] = weight[k] * (std::abs(ur) + std::abs(ui));
+  }
+}
+
 }  // namespace
 
 ResponseSpectrum::ResponseSpectrum(std::span<const double> motion, double time_step,
@@ -149,7 +171,8 @@ ResponseSpectrum::ResponseSpectrum(std::span<const double> motion, double time_s
   RealTransform& base = (*transforms_)(padded_);
   spectrum_.resize(base.bins());
   base.forward(motion, spectrum_);
-  response_.resize(base.bins());
+  response_re_.resize(base.bins());
+  response_im_.resize(base.bins());
   magnitude_.resize(base.bins());
   weighted_re_.resize(base.bins());
   weighted_im_.resize(base.bins());
@@ -173,17 +196,17 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   // The periodic response U = −X/(omega_n² − omega² + 2i·zeta·omega_n·omega), with the value and
   // slope it starts from at t = 0 and a bound Σ|U| of its size.
   const double stiffness = omega_n * omega_n, viscosity = 2.0 * zeta * omega_n;
-  for (std::size_t j = 0; j < bins; ++j) {
-    const double omega = omega_[j];
-    const double re = stiffness - omega * omega, im = viscosity * omega;
-    const double scale = -1.0 / (re * re + im * im);
-    const double xr = spectrum_re_[j], xi = spectrum_im_[j];
-    const double ur = (xr * re + xi * im) * scale, ui = (xi * re - xr * im) * scale;
-    response_[j] = Complex(ur, ui);
-    const double weight = weight_[j];
-    weighted_re_[j] = weight * ur;
-    weighted_im_[j] = weight * ui;
-    magnitude_[j] = weight * (std::abs(ur) + std::abs(ui));
+  for (std::size_t block = 0; block < bins; block += kPhaseBlock) {
+    const auto at = [&](std::vector<double>& v) { return v.data() + block; };
+    const auto in = [&](const std::vector<double>& v) { return v.data() + block; };
+    if (block + kPhaseBlock <= bins)
+      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(response_re_),
+              at(response_im_), at(weighted_re_), at(weighted_im_), at(magnitude_), stiffness,
+              viscosity, std::integral_constant<std::size_t, kPhaseBlock>());
+    else
+      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(response_re_),
+              at(response_im_), at(weighted_re_), at(weighted_im_), at(magnitude_), stiffness,
+              viscosity, bins - block);
   }
   // The sums in two interleaved halves, so that no addition waits on the one before.
   double start_sums[2] = {}, slope_sums[2] = {}, bound_sums[2] = {};
@@ -309,7 +332,7 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibrat
   const double first = std::max(0.0, centre - grid_step);
   const double last = std::min(static_cast<double>(padded_) * time_step_, centre + grid_step);
   const double p = static_cast<double>(padded_);
-  const std::size_t bins = response_.size();
+  const std::size_t bins = response_re_.size();
   double best = candidate.value;
   double t = centre + candidate.offset * grid_step;
   for (int iteration = 0; iteration < 12; ++iteration) {
@@ -377,7 +400,8 @@ void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
   for (std::size_t r = 0; r < refinement; ++r) {
     const std::span<Complex> bins = transform.spectrum_buffer();
     if (r == 0) {
-      for (std::size_t j = 0; j <= nyquist; ++j) bins[j] = response_[j] * scale;
+      for (std::size_t j = 0; j <= nyquist; ++j)
+        bins[j] = Complex(response_re_[j] * scale, response_im_[j] * scale);
       bins[nyquist] = Complex(bins[nyquist].real(), 0.0);
       transform.inverse_in_place();
       const std::span<const double> values = transform.signal_buffer();
@@ -404,8 +428,8 @@ void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
       for (std::size_t k = 0; k < count; ++k) {
         const double cr = br * turn_re[k] - bi * turn_im[k];
         const double ci = br * turn_im[k] + bi * turn_re[k];
-        const Complex u = response_[block + k];
-        bins[block + k] = Complex(u.real() * cr - u.imag() * ci, u.real() * ci + u.imag() * cr);
+        const double ur = response_re_[block + k], ui = response_im_[block + k];
+        bins[block + k] = Complex(ur * cr - ui * ci, ur * ci + ui * cr);
       }
     }
     // The mean and the cosine at the samples' Nyquist frequency are real terms of the

@@ -75,8 +75,8 @@ class ResponseSpectrum {
 
   double time_step_;
   std::size_t padded_;
-  std::vector<std::complex<double>> spectrum_;  // X, P/2 + 1 bins
-  std::vector<std::complex<double>> response_;  // U, P/2 + 1 bins
+  std::vector<std::complex<double>> spectrum_;     // X, P/2 + 1 bins
+  std::vector<double> response_re_, response_im_;  // U, P/2 + 1 bins
   std::vector<double> spectrum_re_, spectrum_im_, omega_;
   std::vector<double> weight_;  // 1 for the mean and the Nyquist bin, 2 for the others
   std::vector<double> weighted_re_, weighted_im_;  // weight·U
