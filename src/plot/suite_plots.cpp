@@ -81,13 +81,15 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       const fs::path motion = field(run, 7).empty()
                                   ? dir / field(run, 0) / "vem-yx-motion"
                                   : dir / field(run, 0) / "vem-yx-eql" / "vem-yx-motion";
-      const auto rows =
-          read_csv_fields(motion / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+      const CsvTable table =
+          read_csv(motion / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
       runs_data += "# " + field(run, 0) + ": period_s ratio psa_input psa_surface (5 %)\n";
-      for (const auto& row : rows) {
-        if (std::abs(std::stod(field(row, 1)) - 0.05) > 1e-9) continue;
-        runs_data +=
-            field(row, 0) + ' ' + field(row, 4) + ' ' + field(row, 2) + ' ' + field(row, 3) + '\n';
+      for (const CsvRow& row : table.rows) {
+        // A damping that is no number is told with its file and line.
+        if (std::abs(table.number(row, 1) - 0.05) > 1e-9) continue;
+        const auto& cells = row.fields;
+        runs_data += field(cells, 0) + ' ' + field(cells, 4) + ' ' + field(cells, 2) + ' ' +
+                     field(cells, 3) + '\n';
       }
       runs_data += "\n\n";
       ++used;

@@ -38,6 +38,16 @@ TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
             "# period_s median_ratio ln_std_ratio median_psa_input median_psa_surface n "
             "(spectra.csv)\n0.1 2 NaN 1 2 1\n1 3 NaN 1 3 1\n");
   EXPECT_NE(read_file(s / "vem-yx-plots/report.html").find("<td>02-NS</td>"), std::string::npos);
+
+  // A run's spectra damaged: the file and its line are named, with the status of an unusable
+  // run file.
+  write_file(s / "01-NS/vem-yx-motion/spectra.csv",
+             "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,2,2\n1,five,1,3,3\n");
+  std::ostringstream damaged;
+  EXPECT_EQ(plot::make_suite_plots(s, out, damaged), plot::kExitBadRun);
+  EXPECT_NE(damaged.str().find("01-NS/vem-yx-motion/spectra.csv, line 3: \"five\" is not a number"),
+            std::string::npos)
+      << damaged.str();
 }
 
 }  // namespace
