@@ -70,41 +70,60 @@ double quartic_peak(const double* y, double& where) {
 
 using Candidate = ResponseSpectrum::Candidate;
 
+// Points of a grid scanned together: a block whose largest |u| is below half the largest of
+// all holds no peak worth looking at, and is passed over whole.
+constexpr std::size_t kScanBlock = 64;
+
+// The largest |u| of every kScanBlock points (four running maxima each: one would wait on
+// itself at every point), and of all.
+double block_maxima(std::span<const double> u, std::vector<double>& maxima) {
+  maxima.clear();
+  double largest = 0;
+  for (std::size_t block = 0; block < u.size(); block += kScanBlock) {
+    const std::size_t end = std::min(u.size(), block + kScanBlock);
+    double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    std::size_t k = block;
+    for (; k + 4 <= end; k += 4) {
+      m0 = std::max(m0, std::abs(u[k]));
+      m1 = std::max(m1, std::abs(u[k + 1]));
+      m2 = std::max(m2, std::abs(u[k + 2]));
+      m3 = std::max(m3, std::abs(u[k + 3]));
+    }
+    for (; k < end; ++k) m0 = std::max(m0, std::abs(u[k]));
+    maxima.push_back(std::max(std::max(m0, m1), std::max(m2, m3)));
+    largest = std::max(largest, maxima.back());
+  }
+  return largest;
+}
+
 // Appends the local peaks of |u| on the grid t = first_time + k·step (u[k], k ≥ first) that
 // could hide a higher one between their neighbours (within half of `largest`): each estimated
 // by the quartic through five points, the parabola through three telling how far it can be
-// trusted, `doubt` added for what the grid values themselves may be off.
-void grid_peaks(std::span<const double> u, std::size_t first, double first_time, double step,
-                double largest, double doubt, std::vector<Candidate>& candidates) {
+// trusted, `doubt` added for what the grid values themselves may be off. `maxima` are u's
+// block_maxima().
+void grid_peaks(std::span<const double> u, std::span<const double> maxima, std::size_t first,
+                double first_time, double step, double largest, double doubt,
+                std::vector<Candidate>& candidates) {
   const std::size_t last = u.size() - 1;
-  for (std::size_t k = std::max<std::size_t>(first, 1); k < last; ++k) {
-    const double v = std::abs(u[k]);
-    if (v < 0.5 * largest || v < std::abs(u[k - 1]) || v < std::abs(u[k + 1])) continue;
-    const double sign = u[k] < 0 ? -1.0 : 1.0;
-    const double parabola = parabola_peak(sign * u[k - 1], v, sign * u[k + 1]);
-    double estimate = parabola, uncertainty = parabola - v, offset = 0;
-    if (k >= 2 && k + 2 <= last) {
-      const double y[5] = {sign * u[k - 2], sign * u[k - 1], v, sign * u[k + 1], sign * u[k + 2]};
-      estimate = quartic_peak(y, offset);
-      uncertainty = std::abs(estimate - parabola);
+  const double floor = 0.5 * largest;
+  for (std::size_t block = 0; block < maxima.size(); ++block) {
+    if (maxima[block] < floor) continue;
+    const std::size_t end = std::min(last, (block + 1) * kScanBlock);
+    for (std::size_t k = std::max({first, std::size_t{1}, block * kScanBlock}); k < end; ++k) {
+      const double v = std::abs(u[k]);
+      if (v < floor || v < std::abs(u[k - 1]) || v < std::abs(u[k + 1])) continue;
+      const double sign = u[k] < 0 ? -1.0 : 1.0;
+      const double parabola = parabola_peak(sign * u[k - 1], v, sign * u[k + 1]);
+      double estimate = parabola, uncertainty = parabola - v, offset = 0;
+      if (k >= 2 && k + 2 <= last) {
+        const double y[5] = {sign * u[k - 2], sign * u[k - 1], v, sign * u[k + 1], sign * u[k + 2]};
+        estimate = quartic_peak(y, offset);
+        uncertainty = std::abs(estimate - parabola);
+      }
+      candidates.push_back({first_time + static_cast<double>(k) * step, step, v, sign, offset,
+                            estimate, uncertainty + doubt});
     }
-    candidates.push_back({first_time + static_cast<double>(k) * step, step, v, sign, offset,
-                          estimate, uncertainty + doubt});
   }
-}
-
-// Four running maxima: one would wait on itself at every point.
-double largest_of(std::span<const double> u) {
-  double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
-  std::size_t k = 0;
-  for (; k + 4 <= u.size(); k += 4) {
-    m0 = std::max(m0, std::abs(u[k]));
-    m1 = std::max(m1, std::abs(u[k + 1]));
-    m2 = std::max(m2, std::abs(u[k + 2]));
-    m3 = std::max(m3, std::abs(u[k + 3]));
-  }
-  for (; k < u.size(); ++k) m0 = std::max(m0, std::abs(u[k]));
-  return std::max(std::max(m0, m1), std::max(m2, m3));
 }
 
 // Adds the free vibration Re(amplitude·exp(root·t)) at t = k·step to u[k] while it is above
@@ -277,20 +296,21 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     }
     add_free_vibration(history_, step, free.amplitude, free.root, 1e-17 * bound);
     candidates_.clear();
-    double largest = largest_of(history_);
+    double largest = block_maxima(history_, maxima_);
     if (start_points > 0) {
       const double fine_step = time_step_ / static_cast<double>(start_refinement);
       add_free_vibration(start_, fine_step, free.amplitude, free.root, 1e-17 * bound);
-      largest = std::max(largest, largest_of(start_));
-      grid_peaks(start_, 0, 0.0, fine_step, largest, kInterpolationDoubt * bound, candidates_);
+      largest = std::max(largest, block_maxima(start_, start_maxima_));
+      grid_peaks(start_, start_maxima_, 0, 0.0, fine_step, largest, kInterpolationDoubt * bound,
+                 candidates_);
       // Beyond the start the free vibration is not followed between the coarse points: what it
       // can add there is doubt.
       const std::size_t first = start_points - kStartOverlap;
       const double beyond =
           free_size * std::exp(-decay * std::max(0.0, static_cast<double>(first) - 2.0) * step);
-      grid_peaks(history_, first, 0.0, step, largest, 4.0 * beyond, candidates_);
+      grid_peaks(history_, maxima_, first, 0.0, step, largest, 4.0 * beyond, candidates_);
     } else {
-      grid_peaks(history_, 0, 0.0, step, largest, 0.0, candidates_);
+      grid_peaks(history_, maxima_, 0, 0.0, step, largest, 0.0, candidates_);
     }
     double value = largest;
     for (const Candidate& c : candidates_) value = std::max(value, c.estimate);

@@ -80,10 +80,11 @@ class ResponseSpectrum {
   std::vector<double> spectrum_re_, spectrum_im_, omega_;
   std::vector<double> weight_;  // 1 for the mean and the Nyquist bin, 2 for the others
   std::vector<double> weighted_re_, weighted_im_;  // weight·U
-  std::vector<double> magnitude_;             // |Re U| + |Im U|, doubled for the bins of both signs
-  std::vector<double> history_;               // u on the grid of the whole length
-  std::vector<double> start_;                 // u on the finer grid of the start
-  std::vector<std::vector<double>> kernels_;  // by the ratio of the grids
+  std::vector<double> magnitude_;  // |Re U| + |Im U|, doubled for the bins of both signs
+  std::vector<double> history_;    // u on the grid of the whole length
+  std::vector<double> start_;      // u on the finer grid of the start
+  std::vector<double> maxima_, start_maxima_;  // the largest |u| of each block of a grid
+  std::vector<std::vector<double>> kernels_;   // by the ratio of the grids
   std::vector<Candidate> candidates_;
   std::shared_ptr<TransformCache> transforms_;
   std::size_t last_refinement_ = 1, last_start_refinement_ = 0, last_exact_peaks_ = 0;
