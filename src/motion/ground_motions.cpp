@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "motion/ground_transfer.h"
+#include "motion/largest_magnitude.h"
 #include "motion/real_transform.h"
 
 namespace motion {
@@ -11,17 +12,6 @@ namespace motion {
 namespace {
 
 constexpr double kTwoPi = 2.0 * 3.141592653589793;
-
-// Four running peaks side by side, so that the comparisons need not wait for each other.
-double peak_of(std::span<const double> values) {
-  double peaks[4] = {0.0, 0.0, 0.0, 0.0};
-  std::size_t i = 0;
-  for (; i + 4 <= values.size(); i += 4)
-    for (std::size_t lane = 0; lane < 4; ++lane)
-      peaks[lane] = std::max(peaks[lane], std::abs(values[i + lane]));
-  for (; i < values.size(); ++i) peaks[0] = std::max(peaks[0], std::abs(values[i]));
-  return std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
-}
 
 }  // namespace
 
@@ -51,7 +41,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   for (std::size_t m = 0; m < layer_count; ++m) {
     ground.top_times(m, input_spectrum, spectrum);
     transform.inverse_in_place();
-    result.peak_acceleration_top.push_back(peak_of(signal) * scale);
+    result.peak_acceleration_top.push_back(largest_magnitude(signal) * scale);
     if (m == 0) {
       result.surface.resize(n);
       for (std::size_t i = 0; i < n; ++i) result.surface[i] = signal[i] * scale;
@@ -67,12 +57,12 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
     for (std::size_t m = 0; m + 1 < layer_count; ++m) {
       ground.strain_times(m, displacement, spectrum);
       transform.inverse_in_place();
-      result.peak_strain_mid.push_back(peak_of(signal) * scale);
+      result.peak_strain_mid.push_back(largest_magnitude(signal) * scale);
       // τ = G·(1 + 2i·hh)·γ, applied to the spectrum: the stress lags the strain.
       const Complex modulus = layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
       ground.strain_times(m, displacement, spectrum, modulus);
       transform.inverse_in_place();
-      result.peak_stress_mid.push_back(peak_of(signal) * scale);
+      result.peak_stress_mid.push_back(largest_magnitude(signal) * scale);
     }
   }
   return result;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "motion/largest_magnitude.h"
+
 namespace motion {
 
 namespace {
@@ -37,6 +39,34 @@ constexpr std::size_t kStartOverlap = 4;
 constexpr int kKernelHalfWidth = 12;
 constexpr double kKaiserShape = 18;
 constexpr double kInterpolationDoubt = 1e-8;
+
+// The phases exp(2πi·j·cycles) of the bins j, block by block: exact at each block's start and
+// one product of a table of turns within it, so that no bin waits on the one before and no
+// rounding builds up along the bins.
+class Phases {
+ public:
+  explicit Phases(double cycles) : cycles_(cycles) {
+    for (std::size_t k = 0; k < kPhaseBlock; ++k) {
+      const double turns = static_cast<double>(k) * cycles;
+      turn_re_[k] = std::cos(kTwoPi * (turns - std::floor(turns)));
+      turn_im_[k] = std::sin(kTwoPi * (turns - std::floor(turns)));
+    }
+  }
+  /// scale·exp(2πi·block·cycles), `block` a multiple of kPhaseBlock.
+  Complex start(std::size_t block, double scale) const {
+    const double turns = static_cast<double>(block) * cycles_;
+    return std::polar(scale, kTwoPi * (turns - std::floor(turns)));
+  }
+  /// The phase of bin block + k from its block's start.
+  Complex turned(Complex start, std::size_t k) const {
+    return {start.real() * turn_re_[k] - start.imag() * turn_im_[k],
+            start.real() * turn_im_[k] + start.imag() * turn_re_[k]};
+  }
+
+ private:
+  double cycles_;
+  double turn_re_[kPhaseBlock], turn_im_[kPhaseBlock];
+};
 
 // Peak of the parabola through (−1, y0), (0, y1), (1, y2); y1 when they lie on a line.
 double parabola_peak(double y0, double y1, double y2) {
@@ -74,23 +104,12 @@ using Candidate = ResponseSpectrum::Candidate;
 // all holds no peak worth looking at, and is passed over whole.
 constexpr std::size_t kScanBlock = 64;
 
-// The largest |u| of every kScanBlock points (four running maxima each: one would wait on
-// itself at every point), and of all.
+// The largest |u| of every kScanBlock points, and of all.
 double block_maxima(std::span<const double> u, std::vector<double>& maxima) {
   maxima.clear();
   double largest = 0;
   for (std::size_t block = 0; block < u.size(); block += kScanBlock) {
-    const std::size_t end = std::min(u.size(), block + kScanBlock);
-    double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
-    std::size_t k = block;
-    for (; k + 4 <= end; k += 4) {
-      m0 = std::max(m0, std::abs(u[k]));
-      m1 = std::max(m1, std::abs(u[k + 1]));
-      m2 = std::max(m2, std::abs(u[k + 2]));
-      m3 = std::max(m3, std::abs(u[k + 3]));
-    }
-    for (; k < end; ++k) m0 = std::max(m0, std::abs(u[k]));
-    maxima.push_back(std::max(std::max(m0, m1), std::max(m2, m3)));
+    maxima.push_back(largest_magnitude(u.subspan(block, std::min(kScanBlock, u.size() - block))));
     largest = std::max(largest, maxima.back());
   }
   return largest;
@@ -216,16 +235,17 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   // slope it starts from at t = 0 and a bound Σ|U| of its size.
   const double stiffness = omega_n * omega_n, viscosity = 2.0 * zeta * omega_n;
   for (std::size_t block = 0; block < bins; block += kPhaseBlock) {
-    const auto at = [&](std::vector<double>& v) { return v.data() + block; };
-    const auto in = [&](const std::vector<double>& v) { return v.data() + block; };
+    const auto respond_from = [&](auto count) {
+      const auto in = [&](const std::vector<double>& v) { return v.data() + block; };
+      const auto at = [&](std::vector<double>& v) { return v.data() + block; };
+      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(response_re_),
+              at(response_im_), at(weighted_re_), at(weighted_im_), at(magnitude_), stiffness,
+              viscosity, count);
+    };
     if (block + kPhaseBlock <= bins)
-      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(response_re_),
-              at(response_im_), at(weighted_re_), at(weighted_im_), at(magnitude_), stiffness,
-              viscosity, std::integral_constant<std::size_t, kPhaseBlock>());
+      respond_from(std::integral_constant<std::size_t, kPhaseBlock>());
     else
-      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(response_re_),
-              at(response_im_), at(weighted_re_), at(weighted_im_), at(magnitude_), stiffness,
-              viscosity, bins - block);
+      respond_from(bins - block);
   }
   // The sums in two interleaved halves, so that no addition waits on the one before.
   double start_sums[2] = {}, slope_sums[2] = {}, bound_sums[2] = {};
@@ -356,30 +376,19 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibrat
   double best = candidate.value;
   double t = centre + candidate.offset * grid_step;
   for (int iteration = 0; iteration < 12; ++iteration) {
-    // u, u' and u'' at t: each frequency's term, its phase exact at the start of every block
-    // and one product from there, with the turns within a block from a table: no term waits
-    // on the one before.
-    const double cycles = t / (p * time_step_);  // turns of the first bin
-    double turn_re[kPhaseBlock], turn_im[kPhaseBlock];
-    for (std::size_t k = 0; k < kPhaseBlock; ++k) {
-      const double turns = static_cast<double>(k) * cycles;
-      turn_re[k] = std::cos(kTwoPi * (turns - std::floor(turns)));
-      turn_im[k] = std::sin(kTwoPi * (turns - std::floor(turns)));
-    }
+    // u, u' and u'' at t, term by term.
+    const Phases phases(t / (p * time_step_));              // in turns of the first bin
     double u0 = 0, u1 = 0, u2 = 0, v0 = 0, v1 = 0, v2 = 0;  // the even and the odd terms
     for (std::size_t block = 0; block < bins; block += kPhaseBlock) {
-      const double turns = static_cast<double>(block) * cycles;
-      const Complex phase = std::polar(1.0, kTwoPi * (turns - std::floor(turns)));
-      const double br = phase.real(), bi = phase.imag();
+      const Complex start = phases.start(block, 1.0);
       const std::size_t count = std::min(bins - block, kPhaseBlock);
       const double* ur = weighted_re_.data() + block;
       const double* ui = weighted_im_.data() + block;
       const double* omega = omega_.data() + block;
       const auto term = [&](std::size_t k, double& s0, double& s1, double& s2) {
-        const double cr = br * turn_re[k] - bi * turn_im[k];
-        const double ci = br * turn_im[k] + bi * turn_re[k];
-        const double re = ur[k] * cr - ui[k] * ci;
-        const double im = ur[k] * ci + ui[k] * cr;
+        const Complex phase = phases.turned(start, k);
+        const double re = ur[k] * phase.real() - ui[k] * phase.imag();
+        const double im = ur[k] * phase.imag() + ui[k] * phase.real();
         s0 += re;
         s1 -= omega[k] * im;
         s2 -= omega[k] * omega[k] * re;
@@ -422,34 +431,18 @@ void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
     if (r == 0) {
       for (std::size_t j = 0; j <= nyquist; ++j)
         bins[j] = Complex(response_re_[j] * scale, response_im_[j] * scale);
-      bins[nyquist] = Complex(bins[nyquist].real(), 0.0);
-      transform.inverse_in_place();
-      const std::span<const double> values = transform.signal_buffer();
-      if (refinement == 1) {
-        std::copy(values.begin(), values.end(), history_.begin());
-      } else {
-        for (std::size_t n = 0; n < padded_; ++n) history_[n * refinement] = values[n];
-      }
-      continue;
-    }
-    const double fraction = static_cast<double>(r) / static_cast<double>(refinement);
-    const double cycles = fraction / static_cast<double>(padded_);  // turns of the first bin
-    double turn_re[kPhaseBlock], turn_im[kPhaseBlock];
-    for (std::size_t k = 0; k < kPhaseBlock; ++k) {
-      const double turns = static_cast<double>(k) * cycles;
-      turn_re[k] = std::cos(kTwoPi * turns);
-      turn_im[k] = std::sin(kTwoPi * turns);
-    }
-    for (std::size_t block = 0; block <= nyquist; block += kPhaseBlock) {
-      const double turns = static_cast<double>(block) * cycles;
-      const Complex phase = std::polar(scale, kTwoPi * (turns - std::floor(turns)));
-      const double br = phase.real(), bi = phase.imag();
-      const std::size_t count = std::min(nyquist + 1 - block, kPhaseBlock);
-      for (std::size_t k = 0; k < count; ++k) {
-        const double cr = br * turn_re[k] - bi * turn_im[k];
-        const double ci = br * turn_im[k] + bi * turn_re[k];
-        const double ur = response_re_[block + k], ui = response_im_[block + k];
-        bins[block + k] = Complex(ur * cr - ui * ci, ur * ci + ui * cr);
+    } else {
+      const Phases phases(static_cast<double>(r) /
+                          (static_cast<double>(refinement) * static_cast<double>(padded_)));
+      for (std::size_t block = 0; block <= nyquist; block += kPhaseBlock) {
+        const Complex start = phases.start(block, scale);
+        const std::size_t count = std::min(nyquist + 1 - block, kPhaseBlock);
+        for (std::size_t k = 0; k < count; ++k) {
+          const Complex phase = phases.turned(start, k);
+          const double ur = response_re_[block + k], ui = response_im_[block + k];
+          bins[block + k] =
+              Complex(ur * phase.real() - ui * phase.imag(), ur * phase.imag() + ui * phase.real());
+        }
       }
     }
     // The mean and the cosine at the samples' Nyquist frequency are real terms of the
