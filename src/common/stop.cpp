@@ -1,5 +1,7 @@
 #include "common/stop.h"
 
+#include "common/exit_status.h"
+
 namespace common {
 
 std::string stop_text(int stop_code) {
@@ -16,18 +18,28 @@ std::string stop_text(int stop_code) {
 int exit_status(int stop_code) {
   switch (stop_code) {
     case kStopNormalEnd:
-      return 0;
+      return kExitDone;
     case kStopBadInput:
-      return 2;
+      return kExitBadInput;
     case kStopNoData:
-      return 3;
+      return kExitNoData;
     case kStopPlain:
-      return 4;
+      return kExitWindow;
     case kStopFileFault:
-      return 5;
+      return kExitFileFault;
     default:
-      return 1;
+      return kExitInternal;
   }
+}
+
+Refusal refusal_of(const Stop& stop, const std::string& context) {
+  std::string message = context;
+  const std::string text = stop_text(stop.code);
+  message += text.empty() ? std::string(" (vem-yx stops there)")
+                          : " (vem-yx stops there with " + text + ")";
+  const std::string lines = stop.what();
+  if (!lines.empty()) message += ":\n" + lines;
+  return Refusal(exit_status(stop.code), message);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -87,12 +88,11 @@ RunData read_run(const fs::path& dir) {
     data.record = std::move(loaded.record);
     data.frag = loaded.input.frag;
   } catch (const common::Stop& stop) {
-    const int status = stop.code == common::kStopNoData ? kExitNoData : kExitBadRun;
-    const std::string text = common::stop_text(stop.code);
-    throw Refusal(status, std::string(common::kInputFileName) +
-                              " or its record cannot be used (vem-yx stops there" +
-                              (text.empty() ? std::string() : " with " + text) + "):\n" +
-                              stop.what());
+    throw common::refusal_of(stop,
+                             std::string(common::kInputFileName) + " or its record cannot be used");
+  } catch (const common::Refusal& refusal) {
+    throw Refusal(refusal.status == common::kExitNoData ? kExitNoData : kExitBadRun,
+                  refusal.what());
   }
   if (data.settings.ifrag <= 0)
     throw Refusal(kExitNoData, std::string(common::kInputFileName) + " names no record (ifrag = " +

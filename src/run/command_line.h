@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
+
 namespace run {
 
-inline constexpr int kExitUsage = 64;  ///< a wrong command line; nothing is read or written
+using common::kExitUsage;
 
 /// Runs vem-yx's command line `args` (without the program's name): no argument runs the
 /// program in the working directory; one run directory runs it there; "--help" and

@@ -1,15 +1,26 @@
 #include "run/load_run.h"
 
-#include <fstream>
+#include <sys/stat.h>
+
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 
+#include "common/exit_status.h"
 #include "common/run_files.h"
+#include "common/stop.h"
+#include "common/text_input.h"
 #include "run/record_file.h"
+#include "spectral/record_filter.h"
 
 namespace run {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+/// Far beyond any ground a companion takes, yet a bound on what a hostile file can claim.
+constexpr std::size_t kLargestInput = 64u << 20;
 
 /// Takes whatever is written and keeps nothing: the echo and the failure lines are the run
 /// files' business.
@@ -19,17 +30,119 @@ class DiscardBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+std::string shown(const fs::path& dir) {
+  return dir == "." ? std::string("this folder") : dir.string();
+}
+
+std::string read_input_text(const fs::path& dir) {
+  const fs::path path = dir / common::kInputFileName;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    common::refuse(common::kExitBadInput, std::string("there is no ") + common::kInputFileName +
+                                              " in " + shown(dir) +
+                                              ": name a run folder, or run in one");
+  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > kLargestInput)
+    common::refuse(common::kExitBadInput, path.string() + " is larger than " +
+                                              std::to_string(kLargestInput >> 20) +
+                                              " MiB: it is no input data file");
+  try {
+    // Through the run's own input file: only a plain file is read, and a read fault is a fault.
+    common::InputFile input;
+    common::open_input(input, path);
+    std::string text;
+    char buffer[1 << 14];
+    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
+      text.append(buffer, static_cast<std::size_t>(input.gcount()));
+      if (text.size() > kLargestInput)
+        common::refuse(common::kExitBadInput, path.string() + " is larger than " +
+                                                  std::to_string(kLargestInput >> 20) +
+                                                  " MiB: it is no input data file");
+    }
+    return text;
+  } catch (const common::Stop& stop) {
+    throw common::refusal_of(stop, std::string(common::kInputFileName) + " cannot be read");
+  }
+}
+
 }  // namespace
 
-LoadedRun load_run(const std::filesystem::path& dir) {
-  common::InputFile input_file;
-  common::open_input(input_file, dir / common::kInputFileName);
+InputSections::InputSections(std::string_view text) {
+  std::size_t line = 0;
+  for (std::size_t start = 0; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (text[start] == '/') {
+      std::string_view content =
+          text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
+      if (content.ends_with('\r')) content.remove_suffix(1);
+      std::string key = common::columns(content, 1, 7);
+      if (!find(key)) keys_.push_back({std::move(key), line, next});
+    }
+    start = next;
+  }
+}
+
+const InputSections::Key* InputSections::find(std::string_view key) const {
+  for (const Key& entry : keys_)
+    if (entry.key == key) return &entry;
+  return nullptr;
+}
+
+std::optional<std::size_t> InputSections::key_line(std::string_view key) const {
+  const Key* entry = find(key);
+  if (!entry) return std::nullopt;
+  return entry->line;
+}
+
+std::optional<std::string_view> InputSections::body(std::string_view text,
+                                                    std::string_view key) const {
+  const Key* entry = find(key);
+  if (!entry) return std::nullopt;
+  return text.substr(std::min(entry->body, text.size()));
+}
+
+std::string LoadedRun::shown_dir() const { return shown(dir); }
+
+LoadedRun load_run(const fs::path& dir) {
+  LoadedRun run;
+  run.dir = dir;
+  run.text = read_input_text(dir);
   DiscardBuffer discard_buffer;
   std::ostream discard(&discard_buffer);
-  LoadedRun run;
-  run.input = read_input_data(input_file, discard);
-  run.record = read_run_record(run.input, dir, discard);
+  try {
+    std::istringstream input(run.text);
+    run.input = read_input_data(input, discard);
+    run.record = read_run_record(run.input, dir, discard);
+  } catch (const common::Stop& stop) {
+    throw common::refusal_of(stop,
+                             std::string(common::kInputFileName) + " or its record cannot be used");
+  }
+  run.settings = run.input.settings;
+  run.settings.n_points = static_cast<int>(run.record.size());
+  run.sections = InputSections(run.text);
   return run;
+}
+
+void require_record(const LoadedRun& run, const std::string& purpose) {
+  if (!run.has_record())
+    common::refuse(common::kExitNoData, std::string(common::kInputFileName) +
+                                            " names no record (ifrag = " +
+                                            std::to_string(run.settings.ifrag) + "): " + purpose);
+}
+
+int filter_passes(const common::Settings& settings) { return settings.ifinp > 0 ? 2 : 1; }
+
+std::vector<double> analysed_record(const common::Settings& settings, std::vector<double> record) {
+  const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
+                                        settings.high_cut};
+  const spectral::TransformPlan plan(record.size());
+  try {
+    for (int pass = 0; pass < filter_passes(settings); ++pass)
+      spectral::filter_record(record, filter, plan);
+  } catch (const common::Stop& stop) {
+    throw common::refusal_of(stop, "the record cannot be filtered as vem-yx filters it");
+  }
+  return record;
 }
 
 }  // namespace run

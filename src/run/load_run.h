@@ -1,22 +1,84 @@
-// A run folder's input and record, read as the run reads them, for the programs around it.
+// A run folder as every companion reads it: the input data file once, the settings and layers
+// as vem-yx reads them, the record, the record as the analysis uses it, and the companions' own
+// sections of the input, found through one index of the file's keys.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/settings.h"
 #include "run/input_data.h"
 
 namespace run {
 
-/// The input data file of a run folder and the record it names.
-struct LoadedRun {
-  RunInput input;
-  std::vector<double> record;  // N values: the record zero-filled, or zeros without a record
+/// Where the keyed sections of an input text start. A key is what columns 1..7 of a line hold
+/// when column 1 is '/' (so "/file_frag/" is "/file_f"); as vem-yx reads its own sections, the
+/// first line with a key counts and later ones are passed over.
+class InputSections {
+ public:
+  InputSections() = default;
+  explicit InputSections(std::string_view text);
+
+  bool has(std::string_view key) const { return find(key) != nullptr; }
+  /// The line of the key, counted from 0.
+  std::optional<std::size_t> key_line(std::string_view key) const;
+  /// The text from the line after the key's line to the end of `text` (the text the index was
+  /// made of): what the section's reader reads. Empty without the key.
+  std::optional<std::string_view> body(std::string_view text, std::string_view key) const;
+
+ private:
+  struct Key {
+    std::string key;
+    std::size_t line = 0;
+    std::size_t body = 0;  // offset of the next line
+  };
+  const Key* find(std::string_view key) const;
+  std::vector<Key> keys_;
 };
 
-/// Reads "vem-yx.idt" in the run folder `dir` and the record it names as vem-yx does, without
-/// writing any file: where vem-yx would stop, the same common::Stop (its code and console
-/// lines) is thrown; the lines vem-yx writes to its run files are dropped.
+/// The companions' sections of "vem-yx.idt"; vem-yx itself reads none of them.
+inline constexpr const char* kMotionSection = "/motin/";
+inline constexpr const char* kEqlSection = "/eqlin/";
+inline constexpr const char* kEqlTableSection = "/eqtab/";
+
+/// A run folder's input and record, read as vem-yx reads them.
+struct LoadedRun {
+  std::filesystem::path dir;   ///< the run folder
+  std::string text;            ///< vem-yx.idt as read
+  RunInput input;              ///< as read: settings.n_points is ndat as written
+  common::Settings settings;   ///< as the run analyses: n_points is N, the record's length
+  std::vector<double> record;  ///< N values: the record zero-filled, or zeros without a record
+  InputSections sections;      ///< of `text`
+
+  bool has_record() const { return settings.ifrag > 0; }
+  /// The text after a section's key line, or none without the section.
+  std::optional<std::string_view> section(std::string_view key) const {
+    return sections.body(text, key);
+  }
+  /// The folder as messages name it.
+  std::string shown_dir() const;
+};
+
+/// Reads "vem-yx.idt" in the run folder `dir` and the record it names as vem-yx does, writing
+/// nothing. Where vem-yx would stop, a common::Refusal carries its console lines and its exit
+/// status; a folder without a readable vem-yx.idt (missing, not a plain file, too large to be
+/// an input) is refused before that.
 LoadedRun load_run(const std::filesystem::path& dir);
+
+/// Refuses (no record data) a run without a record: `purpose` says what it would have been for.
+void require_record(const LoadedRun& run, const std::string& purpose);
+
+/// How many times the analysis filters the record: once always, and once before when ifinp
+/// asks for it; the spectra of Acci-yx.frd belong to the record after all of them.
+int filter_passes(const common::Settings& settings);
+
+/// The record as the analysis uses it: filtered filter_passes() times. A filter vem-yx would
+/// refuse is refused with its status.
+std::vector<double> analysed_record(const common::Settings& settings, std::vector<double> record);
 
 }  // namespace run

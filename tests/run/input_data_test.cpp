@@ -148,27 +148,6 @@ TEST(ReadInputData, NamesTheRecordWithoutOpeningIt) {
   EXPECT_EQ(in.layers[1], (common::Layer{0.0, 2.0, 200.0, 10.0, 0.02}));
 }
 
-TEST(LoadRun, ReadsTheInputAndRecordOfARunFolderAndWritesNothing) {
-  const fs::path source = data_dir() / "input_echo";
-  const ScopedTempDir dir;
-  for (const char* name : {"vem-yx.idt", "record.acc"})
-    fs::copy_file(source / name, dir.path() / name);
-  const run::LoadedRun loaded = run::load_run(dir.path());
-  EXPECT_EQ(loaded.input.layers.size(), 3u);
-  EXPECT_EQ(loaded.record, (std::vector<double>{0.5, -1.25, 2.0, 0.0}));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
-
-  fs::remove(dir.path() / "record.acc");
-  try {
-    run::load_run(dir.path());
-    ADD_FAILURE() << "a missing record must stop";
-  } catch (const common::Stop& stop) {
-    EXPECT_EQ(stop.code, common::kStopNoData);
-    EXPECT_EQ(std::string(stop.what()), "** Record file cannot be opened: record.acc **");
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-}
-
 TEST(ReadInputData, ReadsCrLfLinesAsLines) {
   const ScopedTempDir dir;
   const auto crlf = [](const std::string& text) {

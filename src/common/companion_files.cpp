@@ -1,0 +1,176 @@
+#include "common/companion_files.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <system_error>
+
+#include "common/fields.h"
+#include "common/run_file_reader.h"
+
+namespace common {
+
+namespace {
+
+bool next_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+[[noreturn]] void complain(const std::string& name, int line, const std::string& what) {
+  throw BadRunFile(name + ", line " + std::to_string(line) + ": " + what);
+}
+
+void append_number(std::string& out, double value, int significant) {
+  if (!std::isfinite(value)) return;
+  char text[64];
+  // As printf's "%.Ng" writes it, without its cost: most of a companion's text is numbers.
+  const auto result =
+      significant == kShortestDigits
+          ? std::to_chars(text, text + sizeof text, value)
+          : std::to_chars(text, text + sizeof text, value, std::chars_format::general, significant);
+  out.append(text, result.ptr);
+}
+
+}  // namespace
+
+std::string csv_number(double value, int significant) {
+  std::string text;
+  append_number(text, value, significant);
+  return text;
+}
+
+CsvWriter::CsvWriter(std::string_view header, int significant)
+    : text_(header), significant_(significant) {
+  text_ += '\n';
+}
+
+void CsvWriter::separate() {
+  if (row_started_) text_ += ',';
+  row_started_ = true;
+}
+
+CsvWriter& CsvWriter::number(double value) {
+  separate();
+  append_number(text_, value, significant_);
+  return *this;
+}
+
+CsvWriter& CsvWriter::integer(long long value) {
+  separate();
+  text_ += std::to_string(value);
+  return *this;
+}
+
+CsvWriter& CsvWriter::text(std::string_view value) {
+  separate();
+  text_ += value;
+  return *this;
+}
+
+CsvWriter& CsvWriter::empty() {
+  separate();
+  return *this;
+}
+
+CsvWriter& CsvWriter::end_row() {
+  text_ += '\n';
+  row_started_ = false;
+  return *this;
+}
+
+std::optional<double> CsvTable::optional_number(const CsvRow& row, std::size_t i) const {
+  if (i >= row.fields.size() || row.fields[i].empty()) return std::nullopt;
+  const std::string& text = row.fields[i];
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    complain(name, row.line, "\"" + text + "\" is not a number");
+  return value;
+}
+
+double CsvTable::number(const CsvRow& row, std::size_t i) const {
+  const std::optional<double> value = optional_number(row, i);
+  if (!value) complain(name, row.line, "field " + std::to_string(i + 1) + " is empty");
+  return *value;
+}
+
+const std::string& CsvTable::field(const CsvRow& row, std::size_t i) const {
+  if (i >= row.fields.size())
+    complain(name, row.line,
+             "has " + std::to_string(row.fields.size()) + " fields, not " + std::to_string(i + 1));
+  return row.fields[i];
+}
+
+CsvTable read_csv(const std::filesystem::path& path, std::string_view header) {
+  const std::string name = path.lexically_normal().string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw BadRunFile(name + ": cannot be read");
+  return read_csv(in, name, header);
+}
+
+CsvTable read_csv(std::istream& in, std::string name, std::string_view header) {
+  CsvTable table;
+  table.name = std::move(name);
+  std::string line;
+  if (!next_line(in, line) || line != header)
+    complain(table.name, 1, "the header is not \"" + std::string(header) + "\"");
+  for (int number = 2; next_line(in, line); ++number) {
+    if (line.empty()) continue;
+    CsvRow row;
+    row.line = number;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = line.find(',', start);
+      row.fields.push_back(line.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    table.rows.push_back(std::move(row));
+  }
+  return table;
+}
+
+std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& path,
+                                                  std::string_view header) {
+  const CsvTable table = read_csv(path, header);
+  std::vector<std::vector<double>> rows;
+  for (const CsvRow& row : table.rows) {
+    std::vector<double> values;
+    for (std::size_t i = 0; i < row.fields.size(); ++i) values.push_back(table.number(row, i));
+    rows.push_back(std::move(values));
+  }
+  return rows;
+}
+
+bool valid_frag(std::string_view frag) {
+  if (frag.empty() || frag.size() > 5) return false;
+  for (const char c : frag)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
+std::string record_layout(std::string_view title, std::string_view frag, std::string_view note,
+                          std::span<const double> values, RecordValues layout) {
+  const std::string key = a_field(frag, 5);
+  std::string text;
+  text.reserve(16 * values.size() + title.size() + note.size() + 16);
+  // vem-yx takes the first line whose columns 1-5 equal the frag: never the title. A frag
+  // holds no blank, so a blank in column 2 after the mark tells them apart.
+  if (a_field(title, 5) == key) text += "# ";
+  text += title;
+  text += '\n';
+  text += key;
+  text += note;
+  text += '\n';
+  for (const double value : values) {
+    if (layout == RecordValues::kEField)
+      append_e_field(text, std::fabs(value) < 1e-99 ? 0.0 : value, 15, 7);
+    else
+      append_number(text, value, 10);
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace common
