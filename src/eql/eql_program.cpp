@@ -9,6 +9,8 @@
 #include <streambuf>
 #include <system_error>
 
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -166,9 +168,18 @@ Run read_run(const fs::path& dir, const Options& options) {
                              "in IDT-file /");
     run.record = run::read_run_record(read, dir, discard);
     run.settings.n_points = static_cast<int>(run.record.size());
-    input.clear();
-    input.seekg(0);
-    run.acc_unit = options.acc_unit ? options.acc_unit : motion::read_acc_unit(input);
+    if (!options.acc_unit) {
+      run::LoadedRun sections;
+      sections.text = run.text;
+      sections.sections = run::InputSections(run.text);
+      try {
+        run.acc_unit = motion::read_acc_unit(sections);
+      } catch (const common::Refusal& refusal) {
+        throw Refusal(refusal.status, refusal.what());
+      }
+    } else {
+      run.acc_unit = options.acc_unit;
+    }
     run.layout = read_input_layout(run.text);
     run.eql = read_eql_input(run.text, static_cast<int>(run.layers.size()));
     run.curves = layer_curves(run.eql, run.layers);
@@ -310,7 +321,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
           << " layer(s) strained beyond the end of their curve, held there (column limited of "
           << kIterationsFileName << ")\n";
     out << "vem-yx-eql: wrote the strain-compatible ground in " << folder.string()
-        << ": vem-yx.idt, the record, the run files, " << motion::kMotionFolderName << "/, "
+        << ": vem-yx.idt, the record, the run files, " << common::kMotionFolder << "/, "
         << kIterationsFileName << "\n";
     if (!result.converged) {
       err << "vem-yx-eql: not converged within maxit = " << run.eql.maxit

@@ -1,26 +1,35 @@
 #include "motion/motion_input.h"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 
-#include "common/stop.h"
+#include "common/exit_status.h"
+#include "common/run_files.h"
 #include "common/text_input.h"
 
 namespace motion {
 
-std::optional<double> read_acc_unit(std::istream& input) {
-  common::LineReader in(input);
-  in.rewind();
-  std::string line;
-  bool found = false;
-  while (!found && in.next_line(line)) found = common::columns(line, 1, 7) == "/motin/";
-  if (!found) return std::nullopt;
+namespace {
+
+[[noreturn]] void refuse(const std::string& line) {
+  common::refuse(common::kExitBadInput,
+                 std::string(common::kInputFileName) + " cannot be used:\n" + line);
+}
+
+}  // namespace
+
+std::optional<double> read_acc_unit(const run::LoadedRun& run) {
+  const std::optional<std::string_view> section = run.section(run::kMotionSection);
+  if (!section) return std::nullopt;
+  std::istringstream text{std::string(*section)};
+  common::LineReader in(text);
+  std::string header;
   double acc_unit = 0;  // accunit
-  if (!in.next_line(line) || common::read_free(in, {&acc_unit}) != common::FreeRead::kOk)
-    throw common::Stop(common::kStopBadInput, " / Cannot read the values of /motin/ in IDT-file /");
+  if (!in.next_line(header) || common::read_free(in, {&acc_unit}) != common::FreeRead::kOk)
+    refuse(" / Cannot read the values of /motin/ in IDT-file /");
   if (!(acc_unit > 0) || !std::isfinite(acc_unit))
-    throw common::Stop(common::kStopBadInput,
-                       " / accunit of /motin/ is not positive in IDT-file /");
+    refuse(" / accunit of /motin/ is not positive in IDT-file /");
   return acc_unit;
 }
 

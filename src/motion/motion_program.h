@@ -1,26 +1,56 @@
 // vem-yx-motion: the motions in the ground of a run, its response spectra and profile of peaks.
+// The analysis is a value; the folder vem-yx-motion/ is written from it. vem-yx-eql and
+// vem-yx-suite call these functions directly.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
+#include "motion/ground_motions.h"
+#include "run/load_run.h"
+
 namespace motion {
 
-inline constexpr const char* kMotionFolderName = "vem-yx-motion";
+/// What a user may choose beyond the run folder.
+struct MotionOptions {
+  std::optional<double> acc_unit;     ///< overrides accunit of /motin/
+  std::vector<double> periods;        ///< the spectra's periods [s]; empty: the default 100
+  std::vector<double> damping{0.05};  ///< the spectra's damping ratios, the first summarised
+  int threads = 2;                    ///< 1 keeps everything on one thread
+};
 
-/// Exit statuses of vem-yx-motion: those of vem-yx-plot, and vem-yx's for "no record data" and
-/// for a file that cannot be written.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitBadRun = 1;     ///< the input, the record or an output cannot be used
-inline constexpr int kExitNoData = 3;     ///< no record data: no record named, or it has no values
-inline constexpr int kExitFileFault = 5;  ///< a file of the folder cannot be written
-inline constexpr int kExitUsage = 64;     ///< the command line is wrong
+/// The motions of a run: the input, the ground's motions and both response spectra.
+struct Motions {
+  std::vector<common::Layer> layers;  ///< the ground, layer 1 first
+  std::string frag;                   ///< frag of the record, 5 columns
+  double time_step = 0.0;             ///< tint
+  std::optional<double> acc_unit;     ///< accunit, when known: strains and stresses need it
+  std::vector<double> input;          ///< the record as analysed, N values
+  GroundMotions ground;
+  std::vector<double> periods;  ///< ascending
+  std::vector<double> damping;
+  /// Pseudo-accelerations, damping ratio by damping ratio, each over every period.
+  std::vector<double> psa_input, psa_surface;
+};
+
+/// The analysis of the loaded run `run` (it must have a record). Refuses (common::Refusal) a
+/// record vem-yx would not filter.
+Motions analyse(const run::LoadedRun& run, const MotionOptions& options);
+
+/// Writes the folder vem-yx-motion/ in the run folder `dir` from `motions`: every file complete
+/// before any replaces its old one, a link in the folder's place refused. Returns what it wrote,
+/// a line a file, for the console. A file that cannot be written is a Refusal (5) that leaves
+/// the folder's files as they were.
+std::string write_motion_folder(const std::filesystem::path& dir, const Motions& motions);
 
 /// The whole program: `args` is its command line without the program name (a run folder,
-/// --acc-unit F, --periods FILE, --damping LIST, --help). Reads the folder's vem-yx.idt and its
-/// record, writes the folder vem-yx-motion/ in it, tells on `out` what it wrote and on `err` why
-/// it could not. Returns the exit status. Safe to call from several threads at once.
+/// --acc-unit F, --periods FILE, --damping LIST, --threads N, --help, --version). Tells on `out`
+/// what it wrote and on `err` why it could not. Returns the exit status. Safe to call from
+/// several threads at once.
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace motion

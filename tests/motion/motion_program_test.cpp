@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "common/text_input.h"
 #include "motion/real_transform.h"
 #include "run/record_file.h"
@@ -88,8 +90,8 @@ TEST(MotionProgram, ExampleFilesParseAndAgree) {
   testing_util::ScopedTempDir dir;
   copy_example(dir.path());
   const Outcome outcome = run_motion({dir.path().string()});
-  ASSERT_EQ(outcome.status, motion::kExitDone) << outcome.err;
-  const fs::path folder = dir.path() / motion::kMotionFolderName;
+  ASSERT_EQ(outcome.status, common::kExitDone) << outcome.err;
+  const fs::path folder = dir.path() / common::kMotionFolder;
 
   // The motions read back as records, N values each.
   std::ostringstream messages;
@@ -167,7 +169,7 @@ TEST(MotionProgram, ExampleFilesParseAndAgree) {
 TEST(MotionProgram, InputMotionIsARecordForVemYx) {
   testing_util::ScopedTempDir dir;
   copy_example(dir.path());
-  ASSERT_EQ(run_motion({dir.path().string()}).status, motion::kExitDone);
+  ASSERT_EQ(run_motion({dir.path().string()}).status, common::kExitDone);
   // A second run on the input motion, with ifinp 0: it passes the motion through the filter
   // once more, and ends normally.
   std::string input = read_file(dir.path() / "vem-yx.idt");
@@ -176,9 +178,9 @@ TEST(MotionProgram, InputMotionIsARecordForVemYx) {
   input.replace(at, 13, "vem-yx-motion/input.acc");
   testing_util::ScopedTempDir second;
   write_file(second.path() / "vem-yx.idt", input);
-  fs::create_directory(second.path() / motion::kMotionFolderName);
-  fs::copy_file(dir.path() / motion::kMotionFolderName / "input.acc",
-                second.path() / motion::kMotionFolderName / "input.acc");
+  fs::create_directory(second.path() / common::kMotionFolder);
+  fs::copy_file(dir.path() / common::kMotionFolder / "input.acc",
+                second.path() / common::kMotionFolder / "input.acc");
   std::ostringstream console;
   EXPECT_EQ(run::execute(second.path(), console), 0) << console.str();
   EXPECT_EQ(console.str(), "7777\n");
@@ -194,21 +196,28 @@ TEST(MotionProgram, RefusalsAndTheirStatuses) {
   };
   const std::string here = dir.path().string();
   const Case cases[] = {
-      {{here, "--damping", "0.05,x"}, motion::kExitUsage, "--damping takes fractions"},
-      {{here, "--damping", "1.5"}, motion::kExitUsage, "--damping takes fractions"},
-      {{here, "--acc-unit", "-1"}, motion::kExitUsage, "--acc-unit"},
-      {{here, "--bogus"}, motion::kExitUsage, "see vem-yx-motion --help"},
-      {{here, "--threads", "3"}, motion::kExitUsage, "--threads"},
-      {{here, "--periods", here + "/missing.txt"}, motion::kExitBadRun, "cannot read the periods"},
-      {{(dir.path() / "nowhere").string()}, motion::kExitBadRun, "there is no readable vem-yx.idt"},
+      {{here, "--damping", "0.05,x"}, common::kExitUsage, "--damping takes fractions"},
+      {{here, "--damping", "1.5"}, common::kExitUsage, "--damping takes fractions"},
+      {{here, "--acc-unit", "-1"}, common::kExitUsage, "--acc-unit"},
+      {{here, "--bogus"}, common::kExitUsage, "see vem-yx-motion --help"},
+      {{here, "--threads", "3"}, common::kExitUsage, "--threads"},
+      {{here, "--periods", here + "/missing.txt"},
+       common::kExitBadInput,
+       "cannot read the periods"},
+      {{(dir.path() / "nowhere").string()}, common::kExitBadInput, "there is no vem-yx.idt"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = run_motion(c.args);
     EXPECT_EQ(outcome.status, c.status) << c.args.back();
     EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
   }
-  EXPECT_EQ(run_motion({"--help"}).status, motion::kExitDone);
+  EXPECT_EQ(run_motion({"--help"}).status, common::kExitDone);
   EXPECT_NE(run_motion({"--help"}).out.find("spectra.csv"), std::string::npos);
+  EXPECT_NE(run_motion({"--help"}).out.find("Full description: docs/vem-yx-motion.md"),
+            std::string::npos);
+  const Outcome version = run_motion({"--version"});
+  EXPECT_EQ(version.status, common::kExitDone);
+  EXPECT_TRUE(version.out.starts_with("vem-yx-motion ")) << version.out;
 
   // No record: the status of "no record data"; a record file that is missing: the same, with
   // vem-yx's message.
@@ -219,12 +228,12 @@ TEST(MotionProgram, RefusalsAndTheirStatuses) {
   without.replace(ifrag, 9, "ifrag\n  0");
   write_file(dir.path() / "vem-yx.idt", without);
   Outcome outcome = run_motion({here});
-  EXPECT_EQ(outcome.status, motion::kExitNoData);
+  EXPECT_EQ(outcome.status, common::kExitNoData);
   EXPECT_NE(outcome.err.find("names no record"), std::string::npos) << outcome.err;
   write_file(dir.path() / "vem-yx.idt", input);
   fs::remove(dir.path() / "synthetic.acc");
   outcome = run_motion({here});
-  EXPECT_EQ(outcome.status, motion::kExitNoData);
+  EXPECT_EQ(outcome.status, common::kExitNoData);
   EXPECT_NE(outcome.err.find("** Record file cannot be opened: synthetic.acc **"),
             std::string::npos)
       << outcome.err;
@@ -242,9 +251,9 @@ TEST(MotionProgram, OptionsAndTheUnit) {
   const std::string here = dir.path().string();
   Outcome outcome =
       run_motion({here, "--periods", here + "/periods.txt", "--damping", "0.05,0.02"});
-  ASSERT_EQ(outcome.status, motion::kExitDone) << outcome.err;
+  ASSERT_EQ(outcome.status, common::kExitDone) << outcome.err;
   EXPECT_NE(outcome.out.find("--acc-unit"), std::string::npos);
-  const fs::path folder = dir.path() / motion::kMotionFolderName;
+  const fs::path folder = dir.path() / common::kMotionFolder;
   const Csv spectra = read_csv(folder / "spectra.csv");
   ASSERT_EQ(spectra.rows.size(), 6u);
   const char* expected[][2] = {{"0.2", "0.05"}, {"0.5", "0.05"}, {"1", "0.05"},
@@ -257,10 +266,10 @@ TEST(MotionProgram, OptionsAndTheUnit) {
   EXPECT_EQ(profile.rows[0][4], "");
 
   // The unit of the command line gives the strain; twice the unit, twice the strain.
-  ASSERT_EQ(run_motion({here, "--acc-unit", "0.01"}).status, motion::kExitDone);
+  ASSERT_EQ(run_motion({here, "--acc-unit", "0.01"}).status, common::kExitDone);
   profile = read_csv(folder / "profile.csv");
   const double strain = value(profile.rows[0][4]);
-  ASSERT_EQ(run_motion({here, "--acc-unit", "0.02"}).status, motion::kExitDone);
+  ASSERT_EQ(run_motion({here, "--acc-unit", "0.02"}).status, common::kExitDone);
   profile = read_csv(folder / "profile.csv");
   EXPECT_NEAR(value(profile.rows[0][4]) / strain, 2.0, 1e-9);
 }
@@ -275,11 +284,11 @@ TEST(MotionProgram, RunsOnSeveralThreadsAtOnce) {
   std::thread b([&] { outcomes[1] = run_motion({second.path().string(), "--threads", "1"}); });
   a.join();
   b.join();
-  EXPECT_EQ(outcomes[0].status, motion::kExitDone) << outcomes[0].err;
-  EXPECT_EQ(outcomes[1].status, motion::kExitDone) << outcomes[1].err;
+  EXPECT_EQ(outcomes[0].status, common::kExitDone) << outcomes[0].err;
+  EXPECT_EQ(outcomes[1].status, common::kExitDone) << outcomes[1].err;
   for (const char* file : {"input.acc", "surface.acc", "spectra.csv", "profile.csv", "summary.csv"})
-    EXPECT_EQ(read_file(first.path() / motion::kMotionFolderName / file),
-              read_file(second.path() / motion::kMotionFolderName / file))
+    EXPECT_EQ(read_file(first.path() / common::kMotionFolder / file),
+              read_file(second.path() / common::kMotionFolder / file))
         << file;
 }
 
@@ -289,7 +298,7 @@ TEST(MotionProgram, AFailedWriteLeavesTheFolderAsItWas) {
   testing_util::ScopedTempDir dir;
   copy_example(dir.path());
   const std::string here = dir.path().string();
-  const fs::path folder = dir.path() / motion::kMotionFolderName;
+  const fs::path folder = dir.path() / common::kMotionFolder;
   const auto contents = [&] {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -314,9 +323,9 @@ TEST(MotionProgram, AFailedWriteLeavesTheFolderAsItWas) {
         "'" VEMYX_MOTION_BINARY "' > console.txt 2>&1";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << c.file;
-    EXPECT_EQ(WEXITSTATUS(raw), motion::kExitFileFault) << c.file;
+    EXPECT_EQ(WEXITSTATUS(raw), common::kExitFileFault) << c.file;
     const std::string console = read_file(dir.path() / "console.txt");
-    EXPECT_NE(console.find(std::string("cannot write ") + motion::kMotionFolderName + "/" + c.file),
+    EXPECT_NE(console.find(std::string("cannot write ") + common::kMotionFolder + "/" + c.file),
               std::string::npos)
         << console;
     EXPECT_EQ(contents(), before) << c.file;

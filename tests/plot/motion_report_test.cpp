@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "motion/motion_program.h"
 #include "plot/plot_program.h"
 #include "run/run_driver.h"
@@ -55,7 +57,7 @@ double surface_value(int i) { return 0.5 * i - 3.0; }
 
 void write_motion_folder(const fs::path& dir) {
   std::ostringstream out, err;
-  ASSERT_EQ(motion::run_program({dir.string()}, out, err), motion::kExitDone) << err.str();
+  ASSERT_EQ(motion::run_program({dir.string()}, out, err), common::kExitDone) << err.str();
   const fs::path folder = dir / "vem-yx-motion";
   std::string surface = kSurface;
   for (int i = 0; i < kN; ++i) surface += std::to_string(surface_value(i)) + "\n";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "motion/motion_program.h"
 #include "one_layer_run.h"
 #include "run/run_driver.h"
@@ -45,7 +47,7 @@ TEST(PlotProgram, DrawsTheExample) {
   fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", dir.path(), fs::copy_options::recursive);
   std::ostringstream console;
   ASSERT_EQ(run::execute(dir.path(), console), 0) << console.str();
-  ASSERT_EQ(motion::run_program({dir.path().string()}, console, console), motion::kExitDone)
+  ASSERT_EQ(motion::run_program({dir.path().string()}, console, console), common::kExitDone)
       << console.str();
 
   ASSERT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), 0)
