@@ -1,26 +1,27 @@
 #include "suite/companions.h"
 
-#include <sstream>
-
-#include "common/text_input.h"
+#include "common/exit_status.h"
+#include "common/stop.h"
 #include "eql/eql_program.h"
 #include "motion/motion_program.h"
+#include "run/load_run.h"
 
 namespace suite {
 
 bool has_eqlin_section(const std::string& input) {
-  std::istringstream in(input);
-  common::LineReader reader(in);
-  std::string line;
-  while (reader.next_line(line)) {
-    if (common::columns(line, 1, 7) == "/eqlin/") return true;
-  }
-  return false;
+  return run::InputSections(input).has(run::kEqlSection);
 }
 
 int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  // One thread a run: the suite already keeps one run going per core.
-  return motion::run_program({dir.string(), "--threads", "1"}, out, err);
+  try {
+    motion::MotionOptions options;
+    options.threads = 1;
+    out << motion::write_motion_folder(dir, motion::analyse(run::load_run(dir), options));
+    return common::kExitDone;
+  } catch (const common::Refusal& refusal) {
+    err << kMotionProgram << ": " << common::console_text(refusal.what()) << '\n';
+    return refusal.status;
+  }
 }
 
 int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {

@@ -8,20 +8,19 @@
 namespace suite {
 
 inline constexpr const char* kMotionProgram = "vem-yx-motion";
-inline constexpr const char* kMotionFolder = "vem-yx-motion";
 inline constexpr const char* kEqlProgram = "vem-yx-eql";
-inline constexpr const char* kEqlFolder = "vem-yx-eql";
 
 /// True when the input data file `input` has an equivalent-linear section (a line whose
 /// columns 1-7 are "/eqlin/"), so its runs go on to vem-yx-eql.
 bool has_eqlin_section(const std::string& input);
 
-/// Runs vem-yx-motion on the run folder `dir`, as its command line
-/// "vem-yx-motion DIR --threads 1" would.
-/// Returns its exit status.
+/// The motions of the run folder `dir` on one thread (the suite already keeps one run going
+/// per core), written into its vem-yx-motion/ as vem-yx-motion writes them: what it says goes
+/// to `out`, why it stopped to `err`. Returns its exit status.
 int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
-/// Runs vem-yx-eql on the run folder `dir`, as "vem-yx-eql DIR" would. Returns its exit status.
+/// The strain-compatible ground of the run folder `dir`, as vem-yx-eql makes it. Returns its
+/// exit status.
 int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
 }  // namespace suite

@@ -34,44 +34,44 @@ std::vector<Motion> read_motion_list(std::istream& list, const std::string& list
     if (items.empty() || items.front().front() == '#') continue;
     const std::string where = list_name + ":" + std::to_string(number) + ": ";
     if (items.size() < 2 || items.size() > 3) {
-      throw Error(where + "expected \"record-file frag [scale]\", found " +
-                  std::to_string(items.size()) + " item" + (items.size() == 1 ? "" : "s"));
+      unusable(where + "expected \"record-file frag [scale]\", found " +
+               std::to_string(items.size()) + " item" + (items.size() == 1 ? "" : "s"));
     }
     Motion motion;
     motion.record = items[0];
     motion.frag = items[1];
     motion.line = number;
     if (!fits_csv(motion.record)) {
-      throw Error(where + "the record file name " + motion.record + " holds a comma or a quote");
+      unusable(where + "the record file name " + motion.record + " holds a comma or a quote");
     }
-    if (motion.record.size() > 4096) throw Error(where + "the record file name is too long");
+    if (motion.record.size() > 4096) unusable(where + "the record file name is too long");
     if (motion.frag.size() > 5 || !fits_csv(motion.frag)) {
-      throw Error(where + "the frag name " + motion.frag +
-                  " is not 1 to 5 characters without commas or quotes");
+      unusable(where + "the frag name " + motion.frag +
+               " is not 1 to 5 characters without commas or quotes");
     }
     if (items.size() == 3) {
       motion.scale_text = items[2];
       if (!common::parse_real(items[2], motion.scale) || !std::isfinite(motion.scale) ||
           !(motion.scale > 0.0)) {
-        throw Error(where + "the scale " + items[2] + " is not a positive number");
+        unusable(where + "the scale " + items[2] + " is not a positive number");
       }
     } else {
       motion.scale_text = "1";
     }
     motions.push_back(motion);
   }
-  if (list.bad()) throw Error(list_name + ": cannot be read");
-  if (motions.empty()) throw Error(list_name + ": no motions in the list");
+  if (list.bad()) unusable(list_name + ": cannot be read");
+  if (motions.empty()) unusable(list_name + ": no motions in the list");
   return motions;
 }
 
 std::vector<Motion> read_motion_list_file(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    throw Error(path.string() + ": cannot be opened");
+    unusable(path.string() + ": cannot be opened");
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(path.string() + ": cannot be opened");
+  if (!in) unusable(path.string() + ": cannot be opened");
   return read_motion_list(in, path.string());
 }
 

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
+
 namespace suite {
 
-/// A suite that cannot be prepared or summarised: the message names the file and, where there
-/// is one, the line.
-struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+/// Refuses a suite that cannot be prepared or summarised from what it was given (the list, the
+/// input, a suite file): the message names the file and, where there is one, the line.
+[[noreturn]] inline void unusable(const std::string& what) {
+  common::refuse(common::kExitBadInput, what);
+}
 
 /// One motion of the suite, as its line gives it.
 struct Motion {
@@ -26,7 +28,7 @@ struct Motion {
 
 /// Reads a list: blank lines and lines whose first non-blank character is '#' are skipped;
 /// every other line holds a record file, a frag name and an optional positive scale, separated
-/// by blanks. Throws Error "LIST:LINE: ..." (`list_name` as given) for a line that cannot be
+/// by blanks. Refuses (unusable) "LIST:LINE: ..." (`list_name` as given) for a line that cannot be
 /// used, and for a list without motions.
 std::vector<Motion> read_motion_list(std::istream& list, const std::string& list_name);
 

@@ -85,8 +85,6 @@ std::string first_item(const std::string& body) {
   return body.substr(p, end - p);
 }
 
-[[noreturn]] void input_error(const std::string& what) { throw Error(what); }
-
 }  // namespace
 
 std::string run_folder_name(std::size_t index, std::size_t count, const std::string& frag) {
@@ -117,9 +115,9 @@ std::string input_for_motion(const std::string& input, const std::string& record
   auto lines = split_lines(input);
   std::size_t key = 0;
   while (key < lines.size() && common::columns(lines[key].body, 1, 7) != "/file_f") ++key;
-  if (key == lines.size()) input_error("the section /file_frag/ is missing");
+  if (key == lines.size()) unusable("the section /file_frag/ is missing");
   const auto ends_early = [&] {
-    input_error("the section /file_frag/ ends before its frag name line");
+    unusable("the section /file_frag/ ends before its frag name line");
   };
   // Key line, header line, then `ifrag` on the first line that is not blank.
   std::size_t i = key + 2;
@@ -127,7 +125,7 @@ std::string input_for_motion(const std::string& input, const std::string& record
   if (i >= lines.size()) ends_early();
   int ifrag = 0;
   if (!common::parse_integer(first_item(lines[i].body), ifrag) || ifrag <= 0) {
-    input_error("a suite needs a record: ifrag of /file_frag/ must be a positive integer");
+    unusable("a suite needs a record: ifrag of /file_frag/ must be a positive integer");
   }
   // Header line, record file name line, header line, frag name line.
   const std::size_t name_line = i + 2;
@@ -170,7 +168,7 @@ void write_whole_file(const std::filesystem::path& path, const std::string& text
   try {
     common::write_whole_file(path, text);
   } catch (const common::Stop&) {
-    throw Error(path.string() + ": cannot be written");
+    common::refuse(common::kExitFileFault, path.string() + ": cannot be written");
   }
 }
 
@@ -180,7 +178,7 @@ void prepare_run_folder(const std::filesystem::path& folder, const std::string& 
   const std::string run_input = input_for_motion(input, copy, motion.frag);
   std::error_code ec;
   if (!fs::create_directories(folder, ec) || ec) {
-    throw Error(folder.string() + ": cannot be created");
+    common::refuse(common::kExitFileFault, folder.string() + ": cannot be created");
   }
   write_whole_file(folder / common::kInputFileName, run_input);
   std::string record;

@@ -22,8 +22,9 @@ std::string record_copy_name(const std::string& record);
 
 /// The input data file `input` with the record file name line of its /file_frag/ section
 /// naming `record_name` (columns 16-45) and its frag name line naming `frag` (columns 16-20);
-/// every other byte, line ends included, stays as it is. Throws Error (saying what, not naming
-/// the file) when the section is missing, does not read a record (`ifrag` <= 0), or ends early.
+/// every other byte, line ends included, stays as it is. Refuses (common::Refusal) (saying what,
+/// not naming the file) when the section is missing, does not read a record (`ifrag` <= 0), or ends
+/// early.
 std::string input_for_motion(const std::string& input, const std::string& record_name,
                              const std::string& frag);
 
@@ -37,14 +38,14 @@ std::string scaled_record(const std::string& text, const std::string& frag, doub
 /// Writes the run folder `folder` (which must not exist yet) for `motion`: vem-yx.idt from
 /// `input` and the record file `record_path` copied as record_copy_name() (byte for byte at
 /// scale 1). A record that cannot be read is not copied: the run then stops on it as vem-yx
-/// does. Throws Error when the folder or a file cannot be written.
+/// does. Refuses (common::Refusal) when the folder or a file cannot be written.
 void prepare_run_folder(const std::filesystem::path& folder, const std::string& input,
                         const std::filesystem::path& record_path, const Motion& motion);
 
 /// The whole contents of a file; false when it is not a plain file or cannot be read.
 bool read_whole_file(const std::filesystem::path& path, std::string& text);
 
-/// Writes `text` as the whole file `path`; throws Error naming the file when it fails.
+/// Writes `text` as the whole file `path`; refuses (common::Refusal) naming the file when it fails.
 void write_whole_file(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace suite

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/companion_files.h"
+#include "common/run_file_reader.h"
 #include "common/text_input.h"
 #include "suite/companions.h"
 #include "suite/run_folder.h"
@@ -17,44 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> split_csv(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = line.find(',', start);
-    if (comma == std::string::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 1;
+/// A CSV file of a run folder, its header checked; a file that cannot be used is refused.
+common::CsvTable read_table(const fs::path& path, std::string_view header) {
+  try {
+    return common::read_csv(path, header);
+  } catch (const common::BadRunFile& bad) {
+    unusable(bad.what());
   }
 }
 
-bool parse_number(const std::string& text, double& value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  const auto result = std::from_chars(first, last, value);
-  return result.ec == std::errc() && result.ptr == last;
-}
-
-/// The lines of a CSV file after its header, which must be `header`.
-std::vector<std::string> csv_rows(const fs::path& path, const std::string& header) {
-  std::string text;
-  if (!read_whole_file(path, text)) throw Error(path.string() + ": cannot be read");
-  std::istringstream in(text);
-  common::LineReader reader(in);
-  std::string line;
-  if (!reader.next_line(line) || line != header) {
-    throw Error(path.string() + ":1: the header is not \"" + header + "\"");
-  }
-  std::vector<std::string> rows;
-  while (reader.next_line(line)) rows.push_back(line);
-  return rows;
-}
-
-[[noreturn]] void row_error(const fs::path& path, std::size_t row, const std::string& what) {
-  throw Error(path.string() + ":" + std::to_string(row + 2) + ": " + what);
+[[noreturn]] void row_error(const common::CsvTable& table, const common::CsvRow& row,
+                            const std::string& what) {
+  unusable(table.name + ", line " + std::to_string(row.line) + ": " + what);
 }
 
 /// "PROGRAM ended with exit status N:" -> N.
@@ -80,7 +56,7 @@ std::optional<int> program_ended(const std::string& text, const std::string& pro
 }  // namespace
 
 void write_plan(std::ostream& out, const std::vector<PlannedRun>& runs) {
-  out << "run,record,frag,scale\n";
+  out << common::kPlanHeader << '\n';
   for (const auto& run : runs) {
     out << run.folder << ',' << run.motion.record << ',' << run.motion.frag << ','
         << run.motion.scale_text << '\n';
@@ -88,30 +64,29 @@ void write_plan(std::ostream& out, const std::vector<PlannedRun>& runs) {
 }
 
 std::vector<PlannedRun> read_plan(std::istream& in, const std::string& name) {
-  common::LineReader reader(in);
-  std::string line;
-  if (!reader.next_line(line) || line != "run,record,frag,scale") {
-    throw Error(name + ":1: the header is not \"run,record,frag,scale\"");
+  common::CsvTable table;
+  try {
+    table = common::read_csv(in, name, common::kPlanHeader);
+  } catch (const common::BadRunFile& bad) {
+    unusable(bad.what());
   }
   std::vector<PlannedRun> runs;
-  int number = 1;
-  while (reader.next_line(line)) {
-    ++number;
-    const auto fields = split_csv(line);
+  for (const common::CsvRow& row : table.rows) {
+    const auto& fields = row.fields;
     PlannedRun run;
     if (fields.size() != 4 || fields[0].empty() || fields[0].find('/') != std::string::npos ||
         fields[0] == "." || fields[0] == ".." || fields[1].empty() || fields[2].empty() ||
         fields[2].size() > 5 || !common::parse_real(fields[3], run.motion.scale)) {
-      throw Error(name + ":" + std::to_string(number) + ": not a row \"run,record,frag,scale\"");
+      row_error(table, row, "not a row \"" + std::string(common::kPlanHeader) + "\"");
     }
     run.folder = fields[0];
     run.motion.record = fields[1];
     run.motion.frag = fields[2];
     run.motion.scale_text = fields[3];
-    run.motion.line = number;
+    run.motion.line = row.line;
     runs.push_back(run);
   }
-  if (runs.empty()) throw Error(name + ": no runs");
+  if (runs.empty()) unusable(name + ": no runs");
   return runs;
 }
 
@@ -125,50 +100,52 @@ std::string message_text(const std::string& program, int exit_status, const std:
 RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear) {
   RunResult result;
   std::string message;
-  if (read_whole_file(folder / kMessageFile, message)) {
+  if (read_whole_file(folder / common::kMessageFile, message)) {
     result.exit_status = status_of_message(message);
     if (!result.exit_status) {
-      throw Error((folder / kMessageFile).string() +
-                  ":1: not a line \"PROGRAM ended with exit status N:\"");
+      unusable((folder / common::kMessageFile).string() +
+               ":1: not a line \"PROGRAM ended with exit status N:\"");
     }
     // vem-yx-eql's exit status 6: every file written, the iteration not converged.
     if (equivalent_linear && program_ended(message, kEqlProgram) == 6) result.converged = "0";
     return result;
   }
-  const fs::path motion =
-      equivalent_linear ? folder / kEqlFolder / kMotionFolder : folder / kMotionFolder;
-  const fs::path summary = motion / "summary.csv";
+  const fs::path motion = equivalent_linear ? folder / common::kEqlFolder / common::kMotionFolder
+                                            : folder / common::kMotionFolder;
+  const fs::path summary = motion / common::kSummaryFile;
   std::error_code ec;
   if (!fs::exists(summary, ec)) return result;  // not run
 
-  const auto summary_rows = csv_rows(summary, "quantity,value");
-  for (std::size_t i = 0; i < summary_rows.size(); ++i) {
-    const auto fields = split_csv(summary_rows[i]);
-    if (fields.size() != 2) row_error(summary, i, "not a row \"quantity,value\"");
-    if (fields[0] == "pga_input") result.pga_input = fields[1];
-    if (fields[0] == "pga_surface") result.pga_surface = fields[1];
+  const common::CsvTable summary_table = read_table(summary, common::kSummaryHeader);
+  for (const common::CsvRow& row : summary_table.rows) {
+    if (row.fields.size() != 2) row_error(summary_table, row, "not a row \"quantity,value\"");
+    if (row.fields[0] == "pga_input") result.pga_input = row.fields[1];
+    if (row.fields[0] == "pga_surface") result.pga_surface = row.fields[1];
   }
   if (result.pga_input.empty() || result.pga_surface.empty()) {
-    throw Error(summary.string() + ": no pga_input or pga_surface row");
+    unusable(summary.string() + ": no pga_input or pga_surface row");
   }
 
-  const fs::path spectra = motion / "spectra.csv";
-  const auto rows = csv_rows(spectra, "period_s,damping,psa_input,psa_surface,ratio");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto fields = split_csv(rows[i]);
-    double period = 0.0;
-    double damping = 0.0;
+  const fs::path spectra = motion / common::kMotionSpectraFile;
+  const common::CsvTable spectra_table = read_table(spectra, common::kMotionSpectraHeader);
+  for (const common::CsvRow& fields : spectra_table.rows) {
+    if (fields.fields.size() != 5) row_error(spectra_table, fields, "not a row of five numbers");
     SpectrumRow row;
-    if (fields.size() != 5 || !parse_number(fields[0], period) ||
-        !parse_number(fields[1], damping) || !parse_number(fields[2], row.psa_input) ||
-        !parse_number(fields[3], row.psa_surface) || !parse_number(fields[4], row.ratio)) {
-      row_error(spectra, i, "not a row of five numbers");
+    double damping = 0.0;
+    try {
+      spectra_table.number(fields, 0);
+      damping = spectra_table.number(fields, 1);
+      row.psa_input = spectra_table.number(fields, 2);
+      row.psa_surface = spectra_table.number(fields, 3);
+      row.ratio = spectra_table.number(fields, 4);
+    } catch (const common::BadRunFile&) {
+      row_error(spectra_table, fields, "not a row of five numbers");
     }
     if (std::abs(damping - kSuiteDamping) > 1e-9) continue;
-    row.period_text = fields[0];
+    row.period_text = fields.fields[0];
     result.spectra.push_back(row);
   }
-  if (result.spectra.empty()) throw Error(spectra.string() + ": no rows at 5 % damping");
+  if (result.spectra.empty()) unusable(spectra.string() + ": no rows at 5 % damping");
   result.exit_status = 0;
   if (equivalent_linear) result.converged = "1";
   return result;
@@ -176,7 +153,7 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
 
 void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
                 const std::vector<RunResult>& results) {
-  out << "run,record,frag,scale,exit_status,pga_input,pga_surface,converged\n";
+  out << common::kRunsHeader << '\n';
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const auto& run = plan[i];
     const auto& result = results[i];
@@ -193,7 +170,7 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (results[i].exit_status == 0) used.push_back(i);
   }
-  out << "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,median_psa_surface,n\n";
+  out << common::kSuiteSpectraHeader << '\n';
   if (used.empty()) return 0;
   const auto& first = results[used.front()].spectra;
   for (const std::size_t i : used) {
@@ -203,8 +180,8 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
       same = rows[k].period_text == first[k].period_text;
     }
     if (!same) {
-      throw Error(plan[i].folder + ": its periods differ from those of " +
-                  plan[used.front()].folder + "; a suite needs the same periods in every run");
+      unusable(plan[i].folder + ": its periods differ from those of " + plan[used.front()].folder +
+               "; a suite needs the same periods in every run");
     }
   }
   std::vector<double> ratios(used.size());
@@ -226,11 +203,6 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
   return static_cast<int>(used.size());
 }
 
-std::string number_text(double value) {
-  if (!std::isfinite(value)) return "";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.9g", value);
-  return text;
-}
+std::string number_text(double value) { return common::csv_number(value, common::kSuiteDigits); }
 
 }  // namespace suite

@@ -10,16 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/companion_files.h"
 #include "suite/motion_list.h"
 
 namespace suite {
 
-inline constexpr const char* kSuiteFolder = "vem-yx-suite";
-inline constexpr const char* kPlanFile = "motions.csv";
-inline constexpr const char* kRunsFile = "runs.csv";
-inline constexpr const char* kSpectraFile = "spectra.csv";
-inline constexpr const char* kMessageFile = "message.txt";
-inline constexpr const char* kRunScript = "run-folder.sh";
 /// The damping of the suite's spectra.
 inline constexpr double kSuiteDamping = 0.05;
 
@@ -31,7 +26,7 @@ struct PlannedRun {
 
 /// Writes the plan: header "run,record,frag,scale" and one row per run.
 void write_plan(std::ostream& out, const std::vector<PlannedRun>& runs);
-/// Reads a plan written by write_plan; throws Error naming `name` and the line.
+/// Reads a plan written by write_plan; refuses (common::Refusal) naming `name` and the line.
 std::vector<PlannedRun> read_plan(std::istream& in, const std::string& name);
 
 /// The text of message.txt for a program that ended with `exit_status`: the line
@@ -57,8 +52,8 @@ struct RunResult {
 
 /// Reads the outcome of the run folder `folder`: message.txt when a program stopped there,
 /// otherwise summary.csv and spectra.csv of vem-yx-motion/ (of vem-yx-eql/vem-yx-motion/ when
-/// `equivalent_linear`). Neither: not run. Throws Error naming the file and line when a file is
-/// there but cannot be used.
+/// `equivalent_linear`). Neither: not run. Refuses (common::Refusal) naming the file and line when
+/// a file is there but cannot be used.
 RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear);
 
 /// Writes runs.csv: header "run,record,frag,scale,exit_status,pga_input,pga_surface,converged".
@@ -67,7 +62,7 @@ void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
 
 /// Writes spectra.csv over the runs that ended normally (exit status 0), in plan order:
 /// header "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,median_psa_surface,n".
-/// Throws Error when their periods differ. Returns the number of runs used.
+/// Refuses (common::Refusal) when their periods differ. Returns the number of runs used.
 int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
                   const std::vector<RunResult>& results);
 

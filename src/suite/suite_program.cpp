@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "common/companion_cli.h"
+#include "common/companion_files.h"
 #include "common/run_files.h"
 #include "run/run_driver.h"
 #include "suite/companions.h"
@@ -35,13 +37,12 @@ vem-yx-suite/:
   motions.csv   the plan of the runs, which --collect reads
   run-folder.sh runs one folder with the programs: "sh run-folder.sh FOLDER" (VEMYX_BIN names
                 the folder of the programs, else they are taken from PATH)
---prepare and --collect split this for folders run elsewhere (see the README). The files are
-the same whatever the number of jobs.
+--prepare and --collect split this for folders run elsewhere. The files are the same whatever
+the number of jobs.
 
 Exit status: 0 every run ended normally; 1 the summary is written but some runs stopped or did
-not run; 2 the list, the input or a suite file cannot be used (the message says which and
-where); 64 a wrong command line.
-)";
+not run (or an internal error); 2 the list, the input or a suite file cannot be used (the
+message says which and where); 5 a file cannot be read or written; 64 a wrong command line.)";
 
 constexpr const char* kRunScriptText = R"(#!/bin/sh
 # Runs one folder of a vem-yx suite where it lies, as vem-yx-suite does: vem-yx, then
@@ -80,15 +81,17 @@ void remove_former_suite(const fs::path& suite_dir) {
   const auto status = fs::symlink_status(suite_dir, ec);
   if (!fs::exists(status)) return;
   if (!fs::is_directory(status)) {
-    throw Error(suite_dir.string() + ": is in the way and is not a folder");
+    unusable(suite_dir.string() + ": is in the way and is not a folder");
   }
   if (fs::is_empty(suite_dir, ec)) return;
-  if (!fs::exists(suite_dir / kPlanFile, ec)) {
-    throw Error(suite_dir.string() + ": holds files but no " + kPlanFile +
-                "; it was not made by vem-yx-suite and is left as it is");
+  if (!fs::exists(suite_dir / common::kPlanFile, ec)) {
+    unusable(suite_dir.string() + ": holds files but no " + common::kPlanFile +
+             "; it was not made by vem-yx-suite and is left as it is");
   }
   fs::remove_all(suite_dir, ec);
-  if (ec) throw Error(suite_dir.string() + ": cannot be removed: " + ec.message());
+  if (ec)
+    common::refuse(common::kExitFileFault,
+                   suite_dir.string() + ": cannot be removed: " + ec.message());
 }
 
 }  // namespace
@@ -98,18 +101,18 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
   const auto motions = read_motion_list_file(list_path);
   const fs::path input_path = base / common::kInputFileName;
   std::string input;
-  if (!read_whole_file(input_path, input)) throw Error(input_path.string() + ": cannot be read");
+  if (!read_whole_file(input_path, input)) unusable(input_path.string() + ": cannot be read");
   try {
     input_for_motion(input, "record.acc", motions.front().frag);  // the input's faults first
-  } catch (const Error& error) {
-    throw Error(input_path.string() + ": " + error.what());
+  } catch (const common::Refusal& error) {
+    unusable(input_path.string() + ": " + error.what());
   }
 
-  const fs::path suite_dir = base / kSuiteFolder;
+  const fs::path suite_dir = base / common::kSuiteFolder;
   remove_former_suite(suite_dir);
   std::error_code ec;
   fs::create_directories(suite_dir, ec);
-  if (ec) throw Error(suite_dir.string() + ": cannot be created");
+  if (ec) common::refuse(common::kExitFileFault, suite_dir.string() + ": cannot be created");
 
   const fs::path list_dir = list_path.parent_path();
   std::vector<PlannedRun> plan;
@@ -121,20 +124,20 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
   }
   std::ostringstream text;
   write_plan(text, plan);
-  write_whole_file(suite_dir / kPlanFile, text.str());
-  write_whole_file(suite_dir / kRunScript, kRunScriptText);
+  write_whole_file(suite_dir / common::kPlanFile, text.str());
+  write_whole_file(suite_dir / common::kRunScript, kRunScriptText);
   return plan;
 }
 
 int run_folder(const std::filesystem::path& folder) {
   const auto stopped = [&](const std::string& program, int status, const std::string& console) {
-    write_whole_file(folder / kMessageFile, message_text(program, status, console));
+    write_whole_file(folder / common::kMessageFile, message_text(program, status, console));
     return status;
   };
   std::string program = "vem-yx";
   try {
     std::error_code ec;
-    fs::remove(folder / kMessageFile, ec);
+    fs::remove(folder / common::kMessageFile, ec);
     std::ostringstream console;
     int status = run::execute(folder, console);
     if (status != 0) return stopped(program, status, console.str());
@@ -166,12 +169,12 @@ void run_folders(const std::filesystem::path& suite_dir, const std::vector<Plann
       const int status = run_folder(suite_dir / plan[i].folder);
       std::string message;
       if (status != 0) {
-        read_whole_file(suite_dir / plan[i].folder / kMessageFile, message);
+        read_whole_file(suite_dir / plan[i].folder / common::kMessageFile, message);
         message = message.substr(0, message.find(':'));
       }
       const std::lock_guard lock(console);
       out << plan[i].folder << ": "
-          << (status == 0 ? "ended normally" : message + ", see " + kMessageFile) << '\n';
+          << (status == 0 ? "ended normally" : message + ", see " + common::kMessageFile) << '\n';
       out.flush();
     }
   };
@@ -185,9 +188,9 @@ void run_folders(const std::filesystem::path& suite_dir, const std::vector<Plann
 
 int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   std::string plan_text;
-  const fs::path plan_path = suite_dir / kPlanFile;
+  const fs::path plan_path = suite_dir / common::kPlanFile;
   if (!read_whole_file(plan_path, plan_text)) {
-    throw Error(plan_path.string() + ": cannot be read (make the suite with --prepare first)");
+    unusable(plan_path.string() + ": cannot be read (make the suite with --prepare first)");
   }
   std::istringstream plan_in(plan_text);
   const auto plan = read_plan(plan_in, plan_path.string());
@@ -199,7 +202,7 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
     const fs::path folder = suite_dir / run.folder;
     std::string input;
     if (!read_whole_file(folder / common::kInputFileName, input)) {
-      throw Error((folder / common::kInputFileName).string() + ": cannot be read");
+      unusable((folder / common::kInputFileName).string() + ": cannot be read");
     }
     results.push_back(read_run_result(folder, has_eqlin_section(input)));
     const auto& status = results.back().exit_status;
@@ -214,8 +217,8 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   write_runs(runs, plan, results);
   std::ostringstream spectra;
   const int used = write_spectra(spectra, plan, results);
-  write_whole_file(suite_dir / kRunsFile, runs.str());
-  write_whole_file(suite_dir / kSpectraFile, spectra.str());
+  write_whole_file(suite_dir / common::kRunsFile, runs.str());
+  write_whole_file(suite_dir / common::kSuiteSpectraFile, spectra.str());
 
   out << "vem-yx-suite: " << plan.size() << " runs, " << normal << " ended normally";
   if (!others.empty()) {
@@ -223,10 +226,10 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
     for (const auto& other : others) out << ' ' << other;
   }
   out << '\n';
-  out << "wrote " << (fs::path(kSuiteFolder) / kRunsFile).string() << '\n';
-  out << "wrote " << (fs::path(kSuiteFolder) / kSpectraFile).string() << " (statistics over "
-      << used << " run" << (used == 1 ? "" : "s") << ")\n";
-  return others.empty() ? kExitDone : kExitRunsStopped;
+  out << "wrote " << (fs::path(common::kSuiteFolder) / common::kRunsFile).string() << '\n';
+  out << "wrote " << (fs::path(common::kSuiteFolder) / common::kSuiteSpectraFile).string()
+      << " (statistics over " << used << " run" << (used == 1 ? "" : "s") << ")\n";
+  return others.empty() ? common::kExitDone : kExitRunsStopped;
 }
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -249,34 +252,32 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   app.add_flag("--collect", collect, "summarise run folders that were run elsewhere")
       ->excludes(prepare_flag);
   try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
-    if (collect && !list.empty()) throw CLI::ValidationError("--collect takes no LIST");
-    if (!collect && list.empty()) throw CLI::RequiredError("LIST");
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return kExitDone;
-  } catch (const CLI::ParseError& error) {
-    err << "vem-yx-suite: " << error.what() << "; see vem-yx-suite --help\n";
-    return kExitUsage;
+    if (!common::parse_command_line(app, args, out)) return common::kExitDone;
+    if (collect && !list.empty())
+      common::refuse(common::kExitUsage, "--collect takes no LIST; see vem-yx-suite --help");
+    if (!collect && list.empty())
+      common::refuse(common::kExitUsage, "LIST is required; see vem-yx-suite --help");
+  } catch (const common::Refusal& refusal) {
+    err << "vem-yx-suite: " << refusal.what() << '\n';
+    return refusal.status;
   }
 
   const fs::path base = directory;
-  const fs::path suite_dir = base / kSuiteFolder;
+  const fs::path suite_dir = base / common::kSuiteFolder;
   try {
     if (collect) return collect_suite(suite_dir, out);
     const auto plan = prepare_suite(base, against(base, list));
     if (prepare) {
-      out << "vem-yx-suite: prepared " << plan.size() << " run folders in " << kSuiteFolder
-          << "/; run each (for instance: sh " << kSuiteFolder << '/' << kRunScript
+      out << "vem-yx-suite: prepared " << plan.size() << " run folders in " << common::kSuiteFolder
+          << "/; run each (for instance: sh " << common::kSuiteFolder << '/' << common::kRunScript
           << " FOLDER), then vem-yx-suite --collect\n";
-      return kExitDone;
+      return common::kExitDone;
     }
     run_folders(suite_dir, plan, jobs, out);
     return collect_suite(suite_dir, out);
-  } catch (const Error& error) {
-    err << "vem-yx-suite: " << error.what() << '\n';
-    return kExitCannotUse;
+  } catch (const common::Refusal& refusal) {
+    err << "vem-yx-suite: " << common::console_text(refusal.what()) << '\n';
+    return refusal.status;
   }
 }
 

@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "suite/suite_files.h"
 
 namespace suite {
 
-/// Exit statuses of vem-yx-suite.
-inline constexpr int kExitDone = 0;  ///< every run ended normally
-inline constexpr int kExitRunsStopped =
-    1;  ///< the summary is written; some runs stopped or did not run
-inline constexpr int kExitCannotUse = 2;  ///< the list, the input or a suite file cannot be used
-inline constexpr int kExitUsage = 64;     ///< the command line is wrong
+/// The status of a suite whose summary is written while some runs stopped or did not run.
+inline constexpr int kExitRunsStopped = common::kExitInternal;
 
 /// Writes `base`/vem-yx-suite/ afresh for the list `list_path` and the input `base`/vem-yx.idt:
 /// a run folder per motion, the plan motions.csv and the script run-folder.sh. A former suite
-/// folder (one holding motions.csv) is removed first. Throws Error.
+/// folder (one holding motions.csv) is removed first. Refuses (common::Refusal).
 std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
                                       const std::filesystem::path& list_path);
 
@@ -35,7 +32,8 @@ void run_folders(const std::filesystem::path& suite_dir, const std::vector<Plann
                  int jobs, std::ostream& out);
 
 /// Reads the run folders of the suite folder `suite_dir` and writes runs.csv and spectra.csv
-/// there. Returns kExitDone when every run ended normally, else kExitRunsStopped. Throws Error.
+/// there. Returns common::kExitDone when every run ended normally, else kExitRunsStopped. Refuses
+/// (common::Refusal).
 int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out);
 
 /// The whole command line of vem-yx-suite (without the program name). Returns the exit status.

@@ -46,7 +46,7 @@ TEST(MotionList, RefusesALineItCannotUseNamingFileAndLine) {
     try {
       read(c.text);
       ADD_FAILURE() << "no error for " << c.text;
-    } catch (const suite::Error& error) {
+    } catch (const common::Refusal& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }

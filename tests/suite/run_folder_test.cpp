@@ -60,7 +60,7 @@ TEST(RunFolderInput, RefusesAnInputThatNamesNoRecord) {
     try {
       input_for_motion(c.input, "a.acc", "NS");
       ADD_FAILURE() << "no error for " << c.input;
-    } catch (const suite::Error& error) {
+    } catch (const common::Refusal& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }

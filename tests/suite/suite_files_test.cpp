@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "common/exit_status.h"
 #include "suite/suite_program.h"
 #include "test_util.h"
 
@@ -82,7 +83,7 @@ TEST(SuiteCollect, RefusesRunsWhosePeriodsDiffer) {
   try {
     suite::collect_suite(suite_dir, console);
     ADD_FAILURE() << "no error";
-  } catch (const suite::Error& error) {
+  } catch (const common::Refusal& error) {
     EXPECT_EQ(std::string(error.what()),
               "02-NS: its periods differ from those of 01-NS; a suite needs the same periods in "
               "every run");
@@ -102,8 +103,9 @@ TEST(SuiteCollect, NamesTheFileAndLineItCannotUse) {
   try {
     suite::collect_suite(suite_dir, console);
     ADD_FAILURE() << "no error";
-  } catch (const suite::Error& error) {
-    EXPECT_EQ(std::string(error.what()), spectra.string() + ":3: not a row of five numbers");
+  } catch (const common::Refusal& error) {
+    EXPECT_EQ(error.status, common::kExitBadInput);
+    EXPECT_EQ(std::string(error.what()), spectra.string() + ", line 3: not a row of five numbers");
   }
 }
 

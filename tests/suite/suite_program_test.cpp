@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/exit_status.h"
 #include "test_util.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST(SuiteProgram, AScaleOfTwoDoublesEveryPsaOfALinearRun) {
   testing_util::ScopedTempDir dir;
   write_suite(dir.path(), "a.acc NS\na.acc NS 2\n");
   std::string console;
-  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitDone)
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitDone)
       << console;
   const fs::path s = dir.path() / "vem-yx-suite";
   const std::string once = read_file(s / "01-NS/vem-yx-motion/spectra.csv");
@@ -144,7 +145,7 @@ TEST(SuiteProgram, PreparedFoldersRunThroughGnuParallelCollectToTheSameFiles) {
   ASSERT_EQ(run({"-C", here.path().string(), "records/list.txt"}), suite::kExitRunsStopped);
   std::string console;
   ASSERT_EQ(run({"--prepare", "-C", elsewhere.path().string(), "records/list.txt"}, &console),
-            suite::kExitDone)
+            common::kExitDone)
       << console;
   EXPECT_FALSE(fs::exists(elsewhere.path() / "vem-yx-suite/01-NS/Ampo-yx.frd"));
   const std::string bin = fs::path(VEMYX_BINARY).parent_path().string();
@@ -176,7 +177,7 @@ TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
   write_suite(dir.path(), "a.acc NS 5\n");
   write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(40, 1.0));
   std::string console;
-  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitDone)
+  ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitDone)
       << console;
   const fs::path s = dir.path() / "vem-yx-suite";
   EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), std::vector<std::string>{"1"});
@@ -203,20 +204,20 @@ TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
   write_suite(dir.path(), "a.acc NS\nb.acc\n");
   const std::string d = dir.path().string();
   std::string console;
-  EXPECT_EQ(run({"--help"}, &console), suite::kExitDone);
+  EXPECT_EQ(run({"--help"}, &console), common::kExitDone);
   EXPECT_NE(console.find("record-file frag [scale]"), std::string::npos);
   for (const auto& args : std::vector<std::vector<std::string>>{
            {}, {"--prepare", "--collect", "x"}, {"--collect", "x"}, {"-j", "0", "x"}, {"a", "b"}}) {
-    EXPECT_EQ(run(args, &console), suite::kExitUsage) << console;
+    EXPECT_EQ(run(args, &console), common::kExitUsage) << console;
   }
-  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), common::kExitBadInput);
   EXPECT_EQ(console, "vem-yx-suite: " + d +
                          "/records/list.txt:2: expected \"record-file frag [scale]\", found 1 "
                          "item\n");
-  EXPECT_EQ(run({"-C", d, "--collect"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(run({"-C", d, "--collect"}, &console), common::kExitBadInput);
   write_file(dir.path() / "records/list.txt", "a.acc NS\n");
   write_file(dir.path() / "vem-yx.idt", "/file_frag/\n h\n -1\n");
-  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), common::kExitBadInput);
   EXPECT_EQ(console, "vem-yx-suite: " + d +
                          "/vem-yx.idt: a suite needs a record: ifrag of /file_frag/ must be a "
                          "positive integer\n");
@@ -224,7 +225,7 @@ TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
   write_file(dir.path() / "vem-yx.idt", kInput);
   fs::create_directories(dir.path() / "vem-yx-suite");
   write_file(dir.path() / "vem-yx-suite/notes.txt", "mine");
-  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), suite::kExitCannotUse);
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), common::kExitBadInput);
   EXPECT_EQ(read_file(dir.path() / "vem-yx-suite/notes.txt"), "mine");
 }
 
