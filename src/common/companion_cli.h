@@ -27,8 +27,8 @@ namespace common {
 inline bool parse_command_line(CLI::App& app, const std::vector<std::string>& args,
                                std::ostream& out) {
   const std::string program = app.get_name();
-  bool version = false;
-  app.add_flag("--version", version, "the version");
+  // Answered while the line is read, before the arguments a program requires are missed.
+  app.set_version_flag("--version", program + ' ' + kVersion, "the version");
   std::string footer = app.get_footer();
   if (!footer.empty()) footer += "\n\n";
   app.footer(footer + "Full description: docs/" + program + ".md in the vem-yx sources.");
@@ -39,12 +39,11 @@ inline bool parse_command_line(CLI::App& app, const std::vector<std::string>& ar
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return false;
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << '\n';
+    return false;
   } catch (const CLI::ParseError& error) {
     throw Refusal(kExitUsage, std::string(error.what()) + "; see " + program + " --help");
-  }
-  if (version) {
-    out << program << ' ' << kVersion << '\n';
-    return false;
   }
   return true;
 }

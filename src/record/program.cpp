@@ -4,43 +4,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <system_error>
 
-#include "record/processing.h"
-#include "record/readers.h"
-#include "record/record_writer.h"
+#include "common/companion_cli.h"
+#include "common/companion_files.h"
+#include "common/exit_status.h"
+#include "common/run_files.h"
+#include "common/stop.h"
 #include "record/resample.h"
 
 namespace record {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kProgram = "vem-yx-record";
-
-struct Options {
-  std::string input;
-  std::string output;
-  std::optional<Format> format;
-  Unit units = Unit::kGal;
-  std::optional<Unit> from_units;
-  std::optional<double> dt;
-  std::string frag;
-  bool window = false;
-  std::optional<double> resample_dt;
-  bool baseline = false;
-  std::optional<double> taper;
-  bool idt_lines = false;
-};
-
-/// A refusal with its exit status; the message is one line without the program's name.
-struct Refusal {
-  int status;
-  std::string message;
-};
 
 std::string number(double value, int digits) {
   char text[64];
@@ -66,11 +46,12 @@ constexpr const char* kFooter = R"footer(Layouts (detected from the header, or n
 The record file: a title line, the frag line, one value a line (at most 8192 values).
 A record longer than 8192 values is refused unless --window and/or --resample say how to fit.
 
-Exit status: 0 done; 1 the output cannot be written; 2 the input cannot be read or used as
-asked (the message names the file and the line); 64 a wrong command line.)footer";
+Exit status: 0 done; 1 internal error; 2 the input cannot be read as its layout says or used
+as asked (the message names the file and the line); 5 the input cannot be read or the output
+cannot be written; 64 a wrong command line.)footer";
 
-std::optional<Refusal> parse_command_line(const std::vector<std::string>& args, Options& options,
-                                          std::ostream& out, std::ostream& err) {
+/// Reads the command line into `options`; false when --help or --version was answered.
+bool parse_options(const std::vector<std::string>& args, Options& options, std::ostream& out) {
   CLI::App app{
       "Converts a ground-motion record from a strong-motion database (PEER NGA, K-NET/KiK-net, "
       "COSMOS V2, USGS SMC) or plain text into a record file of vem-yx.",
@@ -108,89 +89,120 @@ std::optional<Refusal> parse_command_line(const std::vector<std::string>& args, 
   app.add_flag("--idt-lines", options.idt_lines,
                "also print the /dainf/, /tcinf/ and /file_frag/ lines for vem-yx.idt");
   app.footer(kFooter);
-  try {
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
-    app.parse(reversed);
-  } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error, out, err);
-    return Refusal{status == 0 ? kExitDone : kExitUsage, ""};
-  }
+  if (!common::parse_command_line(app, args, out)) return false;
   if (!format.empty()) options.format = format_from_option(format);
   options.units = *unit_from_name(units);
   if (!from_units.empty()) options.from_units = unit_from_name(from_units);
   if (dt_option->count()) options.dt = dt;
   if (resample_option->count()) options.resample_dt = resample_dt;
   if (taper_option->count()) options.taper = taper;
-  if (!options.frag.empty() && !valid_frag(options.frag))
-    return Refusal{kExitUsage,
-                   "--frag " + options.frag + ": a frag name has 1 to 5 characters and no blanks"};
-  return std::nullopt;
+  if (!options.frag.empty() && !common::valid_frag(options.frag))
+    common::refuse(common::kExitUsage,
+                   "--frag " + options.frag + ": a frag name has 1 to 5 characters and no blanks");
+  return true;
+}
+
+/// The lines of the input file. A name that leads nowhere is a wrong input (as a run folder
+/// without its input data file is); a file the system will not let us read whole, or that is
+/// no plain file, is a file fault.
+std::vector<std::string> read_input_lines(const Options& options) {
+  const std::string& input = options.input;
+  std::error_code error;
+  const fs::file_status status = fs::status(input, error);
+  if (status.type() == fs::file_type::not_found)
+    common::refuse(common::kExitBadInput, input + ": there is no such file");
+  if (error || status.type() != fs::file_type::regular)
+    common::refuse(common::kExitFileFault, input + ": cannot be read as a file");
+  std::ifstream in(input, std::ios::binary);
+  if (!in.is_open()) common::refuse(common::kExitFileFault, input + ": cannot be read as a file");
+  // Written in place of the input, the record would be read from a file already replaced.
+  if (fs::equivalent(input, options.output, error))
+    common::refuse(common::kExitUsage,
+                   options.output + ": is the input; write the record elsewhere");
+  std::vector<std::string> lines = split_lines(in);
+  // A read fault ends the lines as the end of the file would: only the stream tells them apart.
+  if (in.bad()) common::refuse(common::kExitFileFault, input + ": cannot be read");
+  return lines;
 }
 
 std::string file_title(const RawRecord& raw, const std::string& input) {
   std::string title = std::string(kProgram) + " from " + std::string(format_name(raw.format)) +
-                      " " + std::filesystem::path(input).filename().string();
+                      " " + fs::path(input).filename().string();
   if (!raw.description.empty()) title += " (" + raw.description + ")";
   return title;
 }
 
-int convert(const Options& options, std::ostream& out, std::ostream& err) {
-  const auto refuse = [&](int status, const std::string& message) {
-    err << kProgram << ": " << message << '\n';
-    return status;
-  };
-  const std::string& input = options.input;
-  std::error_code ignored;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(input, ignored)) in.open(input, std::ios::binary);
-  if (!in.is_open()) return refuse(kExitBadInput, input + ": cannot be opened as a file");
-  if (std::filesystem::equivalent(input, options.output, ignored))
-    return refuse(kExitUsage, options.output + ": is the input; write the record elsewhere");
+std::string idt_lines(std::size_t count, double dt, const std::string& file_name,
+                      const std::string& frag) {
+  std::size_t ndat = 2;
+  while (ndat < count) ndat *= 2;
+  return "/dainf/\n     ndat\n  " + std::to_string(ndat) +
+         "\n/tcinf/\n     tint[sec.]      tskp[sec.]\n  " + number(dt, 10) +
+         "  0.0\n/file_frag/\n     ifrag\n  1\n"
+         "     data filename[in 15 letters including symbols]\n" +
+         std::string(15, ' ') + file_name + "\n     frag name[in 5 letters including symbols]\n" +
+         std::string(15, ' ') + frag + '\n';
+}
 
-  const std::vector<std::string> lines = split_lines(in);
+/// The name /file_frag/ gives the record file by.
+std::string record_file_name(const Options& options) {
+  return fs::path(options.output).filename().string();
+}
+
+}  // namespace
+
+ConvertedRecord analyse(const Options& options) {
+  const std::string& input = options.input;
+  const std::vector<std::string> lines = read_input_lines(options);
   const Format format = options.format ? *options.format : detect_format(lines);
   RawRecord raw;
   try {
     raw = read_raw_record(lines, format, input);
   } catch (const InputError& error) {
+    // The readers know the lines only: the file and the layout are told here.
     const std::string where = error.line > 0 ? ", line " + std::to_string(error.line) : "";
-    return refuse(kExitBadInput, input + where + ": expected " + error.what() + " (" +
-                                     std::string(format_name(format)) + ")");
+    common::refuse(common::kExitBadInput, input + where + ": expected " + error.what() + " (" +
+                                              std::string(format_name(format)) + ")");
   }
   for (std::size_t i = 0; i < raw.values.size(); ++i)
     if (!(std::fabs(raw.values[i]) < 1e30))
-      return refuse(kExitBadInput, input + ": value " + std::to_string(i + 1) +
-                                       " is beyond any acceleration (" + number(raw.values[i], 7) +
-                                       ")");
+      common::refuse(common::kExitBadInput, input + ": value " + std::to_string(i + 1) +
+                                                " is beyond any acceleration (" +
+                                                number(raw.values[i], 7) + ")");
 
   // Time step.
   if (raw.time_step > 0.0 && options.dt)
-    return refuse(kExitUsage, "--dt is for one-column text; " + input + " gives its time step (" +
-                                  number(raw.time_step, 10) + " s)");
+    common::refuse(common::kExitUsage, "--dt is for one-column text; " + input +
+                                           " gives its time step (" + number(raw.time_step, 10) +
+                                           " s)");
   if (raw.time_step == 0.0) {
     if (!options.dt)
-      return refuse(kExitBadInput,
-                    input + ": one value a line and no times: give the time step with --dt");
+      common::refuse(common::kExitBadInput,
+                     input + ": one value a line and no times: give the time step with --dt");
     raw.time_step = *options.dt;
   }
 
   // Unit.
   if (raw.unit && options.from_units && *raw.unit != *options.from_units)
-    return refuse(kExitBadInput, input + ": its header gives the values in " +
-                                     std::string(unit_name(*raw.unit)) + ", not " +
-                                     std::string(unit_name(*options.from_units)) +
-                                     " as --from-units says");
+    common::refuse(common::kExitBadInput, input + ": its header gives the values in " +
+                                              std::string(unit_name(*raw.unit)) + ", not " +
+                                              std::string(unit_name(*options.from_units)) +
+                                              " as --from-units says");
   if (!raw.unit && !options.from_units)
-    return refuse(kExitBadInput, input +
-                                     ": the unit of the values is not stated; give it with "
-                                     "--from-units gal|g|m/s2");
+    common::refuse(common::kExitBadInput, input +
+                                              ": the unit of the values is not stated; give it "
+                                              "with --from-units gal|g|m/s2");
+  ConvertedRecord record;
+  record.format = raw.format;
+  record.points_in = raw.values.size();
   const Unit from = raw.unit ? *raw.unit : *options.from_units;
   const Unit to = options.units;
-  const std::size_t points_in = raw.values.size();
+  record.unit = to;
 
   std::vector<double> values = std::move(raw.values);
-  std::string title = file_title(raw, input) + ": " + std::to_string(points_in) + " values at " +
-                      number(raw.time_step, 10) + " s in " + std::string(unit_name(from));
+  std::string title = file_title(raw, input) + ": " + std::to_string(record.points_in) +
+                      " values at " + number(raw.time_step, 10) + " s in " +
+                      std::string(unit_name(from));
   if (raw.format == Format::kKnet) {
     // The counts carry the recorder's offset: the scaled record is centred on its mean.
     remove_mean(values);
@@ -198,7 +210,7 @@ int convert(const Options& options, std::ostream& out, std::ostream& err) {
   }
   convert_units(values, from, to);
   title += ", written in " + std::string(unit_name(to));
-  const double arias_converted = arias_intensity(values, raw.time_step, to);
+  record.arias_before = arias_intensity(values, raw.time_step, to);
 
   if (options.baseline) {
     remove_linear_trend(values);
@@ -209,12 +221,12 @@ int convert(const Options& options, std::ostream& out, std::ostream& err) {
     // A step a hundred times finer or coarser is no longer a record of the same motion.
     const double ratio = *options.resample_dt / dt;
     if (!(ratio >= 1e-2 && ratio <= 1e2))
-      return refuse(kExitUsage, "--resample " + number(*options.resample_dt, 10) +
-                                    ": the new time step must lie within a hundredth and a "
-                                    "hundred times the record's (" +
-                                    number(dt, 10) + " s)");
-    const Resampled resampled = resample(values, dt, *options.resample_dt);
-    values = resampled.values;
+      common::refuse(common::kExitUsage, "--resample " + number(*options.resample_dt, 10) +
+                                             ": the new time step must lie within a hundredth "
+                                             "and a hundred times the record's (" +
+                                             number(dt, 10) + " s)");
+    Resampled resampled = resample(values, dt, *options.resample_dt);
+    values = std::move(resampled.values);
     dt = resampled.time_step;
     title += "; resampled to " + number(dt, 10) + " s";
     if (resampled.low_pass)
@@ -223,18 +235,17 @@ int convert(const Options& options, std::ostream& out, std::ostream& err) {
     else
       title += " by band-limited interpolation";
   }
-  std::size_t first = 0;
   if (values.size() > kMaxRecordValues || options.window) {
     if (!options.window)
-      return refuse(kExitBadInput,
-                    input + ": " + std::to_string(values.size()) + " values" +
-                        (options.resample_dt ? " after resampling" : "") +
-                        " are more than a record holds (" + std::to_string(kMaxRecordValues) +
-                        "); add --window (8192 values around the strong motion), --resample "
-                        "DT, or both");
+      common::refuse(common::kExitBadInput,
+                     input + ": " + std::to_string(values.size()) + " values" +
+                         (options.resample_dt ? " after resampling" : "") +
+                         " are more than a record holds (" + std::to_string(kMaxRecordValues) +
+                         "); add --window (8192 values around the strong motion), --resample "
+                         "DT, or both");
     const AriasWindow window = choose_arias_window(values, kMaxRecordValues);
     const Peak whole = find_peak(values);
-    first = window.first;
+    record.start_time = static_cast<double>(window.first) * dt;
     const bool peak_kept = whole.index >= window.first && whole.index < window.first + window.count;
     title += "; window " + fixed(static_cast<double>(window.first) * dt, 3) + "-" +
              fixed(static_cast<double>(window.first + window.count - 1) * dt, 3) + " s (" +
@@ -252,65 +263,67 @@ int convert(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.taper && *options.taper > 0.0) {
     const double count = std::round(*options.taper / dt);
     if (2.0 * count > static_cast<double>(values.size()))
-      return refuse(kExitBadInput, "--taper " + number(*options.taper, 6) +
-                                       " s: both tapers need " + number(2.0 * count, 10) +
-                                       " values, the record has " + std::to_string(values.size()));
+      common::refuse(common::kExitBadInput, "--taper " + number(*options.taper, 6) +
+                                                " s: both tapers need " + number(2.0 * count, 10) +
+                                                " values, the record has " +
+                                                std::to_string(values.size()));
     cosine_taper(values, static_cast<std::size_t>(count));
     title += "; cosine taper " + number(*options.taper, 6) + " s at both ends";
   }
 
-  std::string frag = options.frag;
-  if (frag.empty()) frag = valid_frag(raw.component) ? raw.component : "ACC";
-  std::ostringstream text;
-  write_record(text, title, frag, raw.description, values);
-  {
-    std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-    file << text.str();
-    file.close();
-    if (!file) return refuse(kExitCannotWrite, options.output + ": cannot be written");
+  record.frag = options.frag;
+  if (record.frag.empty()) record.frag = common::valid_frag(raw.component) ? raw.component : "ACC";
+  record.values = std::move(values);
+  record.time_step = dt;
+  record.title = std::move(title);
+  record.note = raw.description;
+  record.idt_lines = idt_lines(record.values.size(), dt, record_file_name(options), record.frag);
+  return record;
+}
+
+std::string record_file_text(const ConvertedRecord& record) {
+  // Two blanks part the note from the frag, so that a frag of 5 characters stays apart.
+  return common::record_layout(record.title, record.frag,
+                               record.note.empty() ? std::string() : "  " + record.note,
+                               record.values, common::RecordValues::kEField);
+}
+
+void write_record_file(const ConvertedRecord& record, const fs::path& path) {
+  try {
+    common::write_whole_file(path, record_file_text(record));
+  } catch (const common::Stop&) {
+    common::refuse(common::kExitFileFault, path.string() + ": cannot be written");
   }
+}
 
-  const Peak peak = find_peak(values);
-  const double arias = arias_intensity(values, dt, to);
-  const double first_time = static_cast<double>(first) * dt;
-  out << format_name(raw.format) << ": " << points_in << " points in, " << values.size()
-      << " out, dt " << number(dt, 6) << " s, " << unit_name(to) << ", peak "
-      << number(peak.value, 6) << ' ' << unit_name(to) << " at "
-      << fixed(first_time + static_cast<double>(peak.index) * dt, 3) << " s, Arias intensity "
-      << number(arias, 4) << " m/s, "
-      << fixed(arias_converted > 0.0 ? 100.0 * arias / arias_converted : 100.0, 2) << " % kept\n";
+std::string summary_line(const ConvertedRecord& record) {
+  const Peak peak = find_peak(record.values);
+  const double dt = record.time_step;
+  const double arias = arias_intensity(record.values, dt, record.unit);
+  const std::string unit(unit_name(record.unit));
+  return std::string(format_name(record.format)) + ": " + std::to_string(record.points_in) +
+         " points in, " + std::to_string(record.values.size()) + " out, dt " + number(dt, 6) +
+         " s, " + unit + ", peak " + number(peak.value, 6) + ' ' + unit + " at " +
+         fixed(record.start_time + static_cast<double>(peak.index) * dt, 3) +
+         " s, Arias intensity " + number(arias, 4) + " m/s, " +
+         fixed(record.arias_before > 0.0 ? 100.0 * arias / record.arias_before : 100.0, 2) +
+         " % kept";
+}
 
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options options;
+  if (!parse_options(args, options, out)) return common::kExitDone;
+  const ConvertedRecord record = analyse(options);
+  write_record_file(record, options.output);
+  out << summary_line(record) << '\n';
   if (options.idt_lines) {
-    std::size_t ndat = 2;
-    while (ndat < values.size()) ndat *= 2;
-    const std::string name = std::filesystem::path(options.output).filename().string();
-    out << "/dainf/\n     ndat\n  " << ndat << "\n/tcinf/\n     tint[sec.]      tskp[sec.]\n  "
-        << number(dt, 10) << "  0.0\n/file_frag/\n     ifrag\n  1\n"
-        << "     data filename[in 15 letters including symbols]\n"
-        << std::string(15, ' ') << name << '\n'
-        << "     frag name[in 5 letters including symbols]\n"
-        << std::string(15, ' ') << frag << '\n';
+    out << record.idt_lines;
+    const std::string name = record_file_name(options);
     if (name.size() > 30)
       err << kProgram << ": note: " << name
           << " is longer than the 30 columns /file_frag/ gives the record file name\n";
   }
-  return kExitDone;
-}
-
-}  // namespace
-
-int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options options;
-  if (const auto refusal = parse_command_line(args, options, out, err)) {
-    if (!refusal->message.empty()) err << kProgram << ": " << refusal->message << '\n';
-    return refusal->status;
-  }
-  try {
-    return convert(options, out, err);
-  } catch (const std::exception& error) {
-    err << kProgram << ": internal error: " << error.what() << '\n';
-    return kExitCannotWrite;
-  }
+  return common::kExitDone;
 }
 
 }  // namespace record

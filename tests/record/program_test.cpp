@@ -1,12 +1,17 @@
 #include "record/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <sstream>
 
+#include "common/exit_status.h"
+#include "common/version.h"
 #include "run/record_file.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -19,12 +24,17 @@ struct Result {
   int status;
   std::string out;
   std::string err;
+  std::string refusal;  // the message a refusal carries up to main
 };
 
 Result run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
-  const int status = record::run_program(args, out, err);
-  return {status, out.str(), err.str()};
+  try {
+    const int status = record::run_program(args, out, err);
+    return {status, out.str(), err.str(), ""};
+  } catch (const common::Refusal& refusal) {
+    return {refusal.status, out.str(), err.str(), refusal.what()};
+  }
 }
 
 std::string fixture(const std::string& name) {
@@ -101,7 +111,7 @@ TEST(RecordProgram, ConvertsEachLayoutValueByValue) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"-o", output.string()});
     const Result result = run(args);
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.refusal;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind(c.summary_start, 0), 0u) << result.out;
     expect_values(read_back(output, c.frag, 12), c.expected);
@@ -124,6 +134,13 @@ TEST(RecordProgram, WritesTheRecordLayout) {
   EXPECT_EQ(frag, "090    Test Valley-01, 1/1/2000, Hand Station, 090");
   EXPECT_EQ(first, "  0.9806650E+01");
   EXPECT_EQ(second, "  0.1961330E+02");
+
+  // Plain text tells no station: the frag line is the frag alone, blank-filled.
+  const fs::path plain = dir.path() / "plain.acc";
+  ASSERT_EQ(run({fixture("two_column.txt"), "--from-units", "gal", "-o", plain.string()}).status,
+            0);
+  const std::string written = testing_util::read_file(plain);
+  EXPECT_EQ(written.substr(written.find('\n') + 1, 22), "ACC  \n  0.1000000E+00\n");
 }
 
 TEST(RecordProgram, TitleNeverTakenForTheFrag) {
@@ -140,13 +157,13 @@ TEST(RecordProgram, UnitsMustBeKnownAndAgree) {
   const std::string text = fixture("two_column.txt");
   Result r = run({text, "-o", output});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "vem-yx-record: " + text +
-                       ": the unit of the values is not stated; give it with --from-units "
-                       "gal|g|m/s2\n");
+  EXPECT_EQ(r.refusal, text +
+                           ": the unit of the values is not stated; give it with --from-units "
+                           "gal|g|m/s2");
   r = run({fixture("hand.AT2"), "-o", output, "--from-units", "gal"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "vem-yx-record: " + fixture("hand.AT2") +
-                       ": its header gives the values in g, not gal as --from-units says\n");
+  EXPECT_EQ(r.refusal, fixture("hand.AT2") +
+                           ": its header gives the values in g, not gal as --from-units says");
   EXPECT_EQ(run({fixture("hand.AT2"), "-o", output, "--from-units", "g"}).status, 0);
   EXPECT_FALSE(fs::exists(dir.path() / "never.acc"));
 }
@@ -160,11 +177,9 @@ TEST(RecordProgram, UnreadableInputIsOneLineWithFileAndLine) {
                            " .1 .2 x\n");
   const Result r = run({input.string(), "-o", (dir.path() / "out.acc").string()});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "vem-yx-record: " + input.string() +
-                       ", line 5: expected values (numbers), found \"x\" (PEER NGA AT2)\n");
+  EXPECT_EQ(r.refusal,
+            input.string() + ", line 5: expected values (numbers), found \"x\" (PEER NGA AT2)");
   EXPECT_FALSE(fs::exists(dir.path() / "out.acc"));
-  const Result missing = run({(dir.path() / "none.AT2").string(), "-o", "x.acc"});
-  EXPECT_EQ(missing.status, 2);
 }
 
 TEST(RecordProgram, CommandLine) {
@@ -176,9 +191,138 @@ TEST(RecordProgram, CommandLine) {
   EXPECT_EQ(run({fixture("hand.AT2"), "-o", "x", "--dt", "0.01"}).status, 64);
   const Result far = run({fixture("hand.AT2"), "-o", "x", "--resample", "2"});
   EXPECT_EQ(far.status, 64);
-  EXPECT_EQ(far.err,
-            "vem-yx-record: --resample 2: the new time step must lie within a "
-            "hundredth and a hundred times the record's (0.01 s)\n");
+  EXPECT_EQ(far.refusal,
+            "--resample 2: the new time step must lie within a "
+            "hundredth and a hundred times the record's (0.01 s)");
+}
+
+TEST(RecordProgram, FilesThatCannotBeUsed) {
+  testing_util::ScopedTempDir dir;
+  const fs::path input = dir.path() / "in.AT2";
+  fs::copy_file(fixture("hand.AT2"), input);
+  fs::create_directory(dir.path() / "folder");
+  fs::create_symlink(input, dir.path() / "link.acc");
+  const std::string in = input.string();
+  const std::string folder = (dir.path() / "folder").string();
+  const std::string nowhere = (dir.path() / "none" / "out.acc").string();
+  struct Case {
+    std::string input, output;
+    int status;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      // A name that leads nowhere is a wrong input; a file the system will not read is a fault.
+      {(dir.path() / "none.AT2").string(), "x.acc", common::kExitBadInput,
+       (dir.path() / "none.AT2").string() + ": there is no such file"},
+      {folder, "x.acc", common::kExitFileFault, folder + ": cannot be read as a file"},
+      {in, nowhere, common::kExitFileFault, nowhere + ": cannot be written"},
+      {in, folder, common::kExitFileFault, folder + ": cannot be written"},
+      // The input, by its own name or through a link, is never replaced by the record.
+      {in, in, common::kExitUsage, in + ": is the input; write the record elsewhere"},
+      {in, (dir.path() / "link.acc").string(), common::kExitUsage,
+       (dir.path() / "link.acc").string() + ": is the input; write the record elsewhere"},
+  };
+  const std::string original = testing_util::read_file(input);
+  for (const auto& c : cases) {
+    const Result r = run({c.input, "-o", c.output});
+    EXPECT_EQ(r.status, c.status) << c.refusal;
+    EXPECT_EQ(r.refusal, c.refusal);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(testing_util::read_file(input), original);
+  EXPECT_FALSE(fs::exists("x.acc"));
+}
+
+// The record file replaces what stands in its place: a link is not written through, and an
+// older, longer record leaves nothing behind.
+TEST(RecordProgram, TheOutputReplacesALinkAndAnOlderFile) {
+  testing_util::ScopedTempDir dir;
+  const fs::path fresh = dir.path() / "fresh.acc";
+  ASSERT_EQ(run({fixture("hand.AT2"), "-o", fresh.string()}).status, 0);
+  const std::string record = testing_util::read_file(fresh);
+
+  const fs::path elsewhere = dir.path() / "elsewhere.txt";
+  testing_util::write_file(elsewhere, "not to be written through\n");
+  const fs::path linked = dir.path() / "linked.acc";
+  fs::create_symlink(elsewhere, linked);
+  ASSERT_EQ(run({fixture("hand.AT2"), "-o", linked.string()}).status, 0);
+  EXPECT_FALSE(fs::is_symlink(linked));
+  EXPECT_EQ(testing_util::read_file(linked), record);
+  EXPECT_EQ(testing_util::read_file(elsewhere), "not to be written through\n");
+
+  const fs::path older = dir.path() / "older.acc";
+  testing_util::write_file(older, std::string(4 * record.size(), 'x'));
+  ASSERT_EQ(run({fixture("hand.AT2"), "-o", older.string()}).status, 0);
+  EXPECT_EQ(testing_util::read_file(older), record);
+}
+
+/// What the program itself ended with, run in `dir` with `environment` before it.
+struct Ended {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Ended run_binary(const fs::path& dir, const std::string& environment, const std::string& args) {
+  const std::string command = "cd '" + dir.string() + "' && " + environment + " '" +
+                              VEMYX_RECORD_BINARY + "' " + args + " > out.txt 2> err.txt";
+  const int raw = std::system(command.c_str());
+  Ended ended;
+  if (WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
+  ended.out = testing_util::read_file(dir / "out.txt");
+  ended.err = testing_util::read_file(dir / "err.txt");
+  return ended;
+}
+
+// The fault library, preloaded, makes the reads or writes of one file fail after `after` bytes.
+std::string fault(const std::string& action, const std::string& file, int after) {
+  return "LD_PRELOAD='" FAULT_SHIM "' FAULT_SHIM_ACTION=" + action + " FAULT_SHIM_FILE=" + file +
+         " FAULT_SHIM_AFTER=" + std::to_string(after) +
+         " ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}";
+}
+
+TEST(RecordProgram, MainTellsEachEndByItsStatus) {
+  testing_util::ScopedTempDir dir;
+  fs::copy_file(fixture("hand.AT2"), dir.path() / "hand.AT2");
+
+  Ended e = run_binary(dir.path(), "", "--version");
+  EXPECT_EQ(e.status, 0);
+  EXPECT_EQ(e.out, std::string("vem-yx-record ") + common::kVersion + "\n");
+  e = run_binary(dir.path(), "", "--help");
+  EXPECT_EQ(e.status, 0);
+  EXPECT_TRUE(e.out.ends_with(
+      "64 a wrong command line.\n\nFull description: docs/vem-yx-record.md in the vem-yx "
+      "sources.\n"))
+      << e.out;
+  e = run_binary(dir.path(), "", "hand.AT2");
+  EXPECT_EQ(e.status, common::kExitUsage);
+  EXPECT_TRUE(e.err.starts_with("vem-yx-record: ")) << e.err;
+  EXPECT_TRUE(e.err.ends_with("; see vem-yx-record --help\n")) << e.err;
+  e = run_binary(dir.path(), "", "none.AT2 -o out.acc");
+  EXPECT_EQ(e.status, common::kExitBadInput);
+  EXPECT_EQ(e.err, "vem-yx-record: none.AT2: there is no such file\n");
+
+  // A read fault is not the end of the file: nothing is made of the lines before it.
+  e = run_binary(dir.path(), fault("eio", "hand.AT2", 100), "hand.AT2 -o out.acc");
+  EXPECT_EQ(e.status, common::kExitFileFault);
+  EXPECT_EQ(e.err, "vem-yx-record: hand.AT2: cannot be read\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.acc"));
+
+  // A full disk leaves the older record as it was, and no part of the new one.
+  testing_util::write_file(dir.path() / "out.acc", "older record\n");
+  e = run_binary(dir.path(), fault("enospc", "out.acc", 64), "hand.AT2 -o out.acc");
+  EXPECT_EQ(e.status, common::kExitFileFault);
+  EXPECT_EQ(e.err, "vem-yx-record: out.acc: cannot be written\n");
+  EXPECT_EQ(testing_util::read_file(dir.path() / "out.acc"), "older record\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"err.txt", "hand.AT2", "out.acc", "out.txt"}));
+
+  e = run_binary(dir.path(), "", "hand.AT2 -o out.acc");
+  EXPECT_EQ(e.status, common::kExitDone) << e.err;
+  EXPECT_EQ(e.err, "");
 }
 
 /// A record of `n` values at 0.01 s: quiet, then a strong phase from `from` to `to`.
@@ -206,12 +350,12 @@ TEST(RecordProgram, LongRecordRefusedUnlessToldHowToFit) {
   const std::string output = (dir.path() / "out.acc").string();
   const Result r = run({input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "vem-yx-record: " + input.string() +
-                       ": 11800 values are more than a record holds (8192); add --window (8192 "
-                       "values around the strong motion), --resample DT, or both\n");
+  EXPECT_EQ(r.refusal, input.string() +
+                           ": 11800 values are more than a record holds (8192); add --window (8192 "
+                           "values around the strong motion), --resample DT, or both");
   const Result resampled = run(
       {input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal", "--resample", "0.01"});
-  EXPECT_EQ(resampled.status, 0) << resampled.err;
+  EXPECT_EQ(resampled.status, 0) << resampled.refusal;
   EXPECT_EQ(resampled.out.rfind("plain text: 11800 points in, 5900 out, dt 0.01 s", 0), 0u)
       << resampled.out;
   const std::string written = testing_util::read_file(output);
@@ -227,7 +371,7 @@ TEST(RecordProgram, WindowKeepsThePeakAndStatesTheAriasShare) {
   const fs::path output = dir.path() / "out.acc";
   const Result r = run({input.string(), "-o", output.string(), "--dt", "0.01", "--from-units",
                         "gal", "--window", "--frag", "W"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.refusal;
   const std::vector<double> kept = read_back(output, "W", 8192);
 
   // Where the kept values sit in the input, and their share of the sum of squares there.
@@ -266,7 +410,7 @@ TEST(RecordProgram, ConvertedRecordRunsThroughVemYx) {
   const Result r =
       run({input.string(), "-o", (dir.path() / "long.acc").string(), "--dt", "0.01", "--from-units",
            "gal", "--window", "--baseline", "--taper", "1", "--idt-lines"});
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.refusal;
   const std::string pasted = r.out.substr(r.out.find('\n') + 1);
   EXPECT_EQ(pasted,
             "/dainf/\n     ndat\n  8192\n/tcinf/\n     tint[sec.]      tskp[sec.]\n  0.01  0.0\n"
