@@ -18,8 +18,7 @@
 #include "eql/equivalent_linear.h"
 #include "eql/strain_analysis.h"
 #include "motion/ground_motions.h"
-#include "run/input_data.h"
-#include "run/record_file.h"
+#include "run/load_run.h"
 #include "run/run_driver.h"
 
 namespace {
@@ -103,17 +102,11 @@ struct Analysis {
   std::vector<eql::LayerCurve> curves;
   eql::EqlInput input;
   explicit Analysis(const fs::path& dir) {
-    std::ifstream file(dir / "vem-yx.idt");
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::istringstream in(text.str());
-    std::ostringstream discard;
-    const run::RunInput read = run::read_input_data(in, discard);
-    settings = read.settings;
-    layers = read.layers;
-    record = run::read_run_record(read, dir, discard);
-    settings.n_points = static_cast<int>(record.size());
-    input = eql::read_eql_input(text.str(), static_cast<int>(layers.size()));
+    const run::LoadedRun run = run::load_run(dir);
+    settings = run.settings;
+    layers = run.input.layers;
+    record = run.record;
+    input = eql::read_eql_input(run.text, run.sections, static_cast<int>(layers.size()));
     curves = eql::layer_curves(input, layers);
   }
 };
@@ -123,7 +116,7 @@ void BM_eql_analysis(benchmark::State& state) {
   const Analysis analysis(dir.path());
   std::size_t iterations = 0;
   for (auto _ : state) {
-    const std::vector<double> motion = eql::input_motion(analysis.settings, analysis.record);
+    const std::vector<double> motion = run::analysed_record(analysis.settings, analysis.record);
     const eql::IterationSettings settings{analysis.input.ratio, analysis.input.tol,
                                           analysis.input.maxit, 0.01, 0.01};
     const eql::IterationResult result =
@@ -139,7 +132,7 @@ BENCHMARK(BM_eql_analysis)->Unit(benchmark::kMillisecond);
 void BM_eql_one_iteration(benchmark::State& state) {
   EqlDirectory dir;
   const Analysis analysis(dir.path());
-  const std::vector<double> motion = eql::input_motion(analysis.settings, analysis.record);
+  const std::vector<double> motion = run::analysed_record(analysis.settings, analysis.record);
   eql::StrainAnalysis strains(motion, 0.01, 0.01);
   for (auto _ : state) benchmark::DoNotOptimize(strains.peak_strains(analysis.layers));
 }

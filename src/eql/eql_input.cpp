@@ -14,8 +14,8 @@ namespace {
 
 using common::FreeRead;
 
-constexpr const char* kEqlin = "/eqlin/";
-constexpr const char* kEqtab = "/eqtab/";
+constexpr const char* kEqlin = run::kEqlSection;
+constexpr const char* kEqtab = run::kEqlTableSection;
 
 [[noreturn]] void refuse(const std::string& what) {
   throw common::Stop(common::kStopBadInput, " / " + what + " in IDT-file /");
@@ -103,9 +103,9 @@ TableCurve read_table(SectionReader& in, int number_of_table) {
 
 }  // namespace
 
-EqlInput read_eql_input(const std::string& text, int n_layers) {
+EqlInput read_eql_input(const std::string& text, const run::InputSections& sections, int n_layers) {
   EqlInput input;
-  SectionReader in(text);
+  SectionReader in(text, sections);
   if (!in.find(kEqlin)) refuse(std::string("There is no ") + kEqlin + " section");
   skip_header(in, kEqlin);
   read_values(in, kEqlin, {&input.ratio, &input.tol, &input.maxit});

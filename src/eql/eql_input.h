@@ -9,6 +9,7 @@
 #include "eql/curves.h"
 #include "eql/section_reader.h"
 #include "eql/soil.h"
+#include "run/load_run.h"
 
 namespace eql {
 
@@ -35,11 +36,11 @@ struct EqlInput {
   LineSpan eqtab_lines;
 };
 
-/// Reads /eqlin/ and, when present, /eqtab/ from the input data file's text `text` (keys in
-/// columns 1..7, first occurrence; a header line after the key; free-format values) for a
-/// ground of `n_layers` layers. Refuses values it cannot use with a common::Stop (9999) whose
-/// line names the section and the item.
-EqlInput read_eql_input(const std::string& text, int n_layers);
+/// Reads /eqlin/ and, when present, /eqtab/ from the input data file's text `text`, whose keys
+/// `sections` indexes (a header line after the key; free-format values), for a ground of
+/// `n_layers` layers. Refuses values it cannot use with a common::Stop (9999) whose line names
+/// the section and the item.
+EqlInput read_eql_input(const std::string& text, const run::InputSections& sections, int n_layers);
 
 /// The curves of layers 1..nlay − 1 of `layers` (the half-space is always linear): Darendeli's
 /// at the mean effective stress at mid-layer, in atmospheres from the stresses of `thickl` and

@@ -1,25 +1,62 @@
 // vem-yx-eql: the strain-compatible ground of a run folder, by the equivalent-linear method.
+// The analysis is a value; the folder vem-yx-eql/ is written from it. vem-yx-suite calls these
+// functions directly.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/settings.h"
+#include "eql/eql_input.h"
+#include "eql/equivalent_linear.h"
+#include "eql/input_copy.h"
+#include "eql/soil.h"
+#include "run/load_run.h"
+
 namespace eql {
 
-inline constexpr const char* kEqlFolderName = "vem-yx-eql";
-inline constexpr const char* kIterationsFileName = "iterations.csv";
-inline constexpr const char* kCurvesFileName = "curves.csv";
+/// What a user may choose beyond the run folder.
+struct EqlOptions {
+  std::optional<double> acc_unit;  ///< overrides accunit of /motin/
+};
 
-/// Exit statuses of vem-yx-eql: vem-yx's (0 done, 1 internal error, 2 input that cannot be
-/// used, 3 no record data, 4 spectral window refused, 5 a file that cannot be written), and:
-inline constexpr int kExitNotConverged = 6;  ///< every file written, the change still above tol
-inline constexpr int kExitUsage = 64;        ///< the command line is wrong
+/// The strain-compatible analysis of a run: its iteration, the ground it ends on, what the files
+/// need.
+struct EqlAnalysis {
+  EqlInput input;                     ///< /eqlin/ and /eqtab/ as read, with the lines they span
+  InputLayout layout;                 ///< the lines of the input that its copy changes
+  std::vector<LayerCurve> curves;     ///< of the layers above the half-space
+  double acc_unit = 0.0;              ///< accunit: of the options, else of /motin/
+  IterationResult result;             ///< every step, and the strain-compatible properties
+  std::vector<common::Layer> layers;  ///< the strain-compatible ground, nlay layers
+  bool converged = false;
+};
+
+/// The analysis of the loaded run `run` (it must have a record and a unit). Refuses with
+/// common::Refusal.
+EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options);
+
+/// What writing the folder tells: the console lines of standard output and standard error, and
+/// the exit status (0, or kExitNotConverged when every file is written but the iteration did
+/// not converge).
+struct EqlReport {
+  std::string out, err;
+  int status = 0;
+};
+
+/// Writes dir/vem-yx-eql/ from `analysis`: the input copy and its record, iterations.csv,
+/// curves.csv, the run files of vem-yx run there (in-process), and vem-yx-motion/ computed with
+/// `motion_threads` threads. A file that cannot be written, or a stop of vem-yx there, is a
+/// common::Refusal with its status.
+EqlReport write_eql_folder(const std::filesystem::path& dir, const run::LoadedRun& run,
+                           const EqlAnalysis& analysis, int motion_threads = 2);
 
 /// The whole program: `args` is its command line without the program name (a run folder,
-/// --acc-unit F, --help). Reads the folder's vem-yx.idt (with /eqlin/, /eqtab/, /motin/) and
-/// its record, iterates, and writes the folder vem-yx-eql/ in it; tells on `out` what it did
-/// and on `err` why it could not. Returns the exit status. Keeps no state between calls.
+/// --acc-unit F, --help, --version). Tells on `out` what it did and on `err` why it could not.
+/// Returns the exit status. Keeps no state between calls.
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace eql

@@ -3,19 +3,8 @@
 #include <cmath>
 
 #include "eql/strain_analysis.h"
-#include "spectral/fft.h"
-#include "spectral/record_filter.h"
 
 namespace eql {
-
-std::vector<double> input_motion(const common::Settings& settings, std::vector<double> record) {
-  const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
-                                        settings.high_cut};
-  const spectral::TransformPlan plan(record.size());
-  if (settings.ifinp > 0) spectral::filter_record(record, filter, plan);
-  spectral::filter_record(record, filter, plan);
-  return record;
-}
 
 std::vector<common::Layer> with_properties(std::span<const common::Layer> layers,
                                            std::span<const LayerProperties> properties) {

@@ -10,10 +10,6 @@
 
 namespace eql {
 
-/// The input motion of the analysis: the record after the run's filter passes (twice through
-/// the filter when `ifinp` > 0, else once), as the spectra of the run show it.
-std::vector<double> input_motion(const common::Settings& settings, std::vector<double> record);
-
 /// What drives the iteration.
 struct IterationSettings {
   double ratio = 0.65;     // ratio

@@ -1,8 +1,8 @@
 #include "eql/input_copy.h"
 
-#include <charconv>
-#include <limits>
+#include <algorithm>
 
+#include "common/companion_files.h"
 #include "common/fields.h"
 #include "common/text_input.h"
 
@@ -22,15 +22,9 @@ bool within(const LineSpan& span, std::size_t line) {
 
 }  // namespace
 
-std::string exact_number(double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
-}
-
-InputLayout read_input_layout(const std::string& text) {
+InputLayout read_input_layout(const std::string& text, const run::InputSections& sections) {
   InputLayout layout;
-  SectionReader in(text);
+  SectionReader in(text, sections);
   if (in.find("/lyinf/")) {
     int n_layers = 0;
     in.skip_line();
@@ -84,9 +78,11 @@ std::string strain_compatible_input(const std::string& text, const InputLayout& 
         const std::string ending = whole.ends_with("\r\n") ? "\r\n" : "\n";
         for (std::size_t j = 0; j < layers.size(); ++j) {
           out += "  " + std::to_string(j + 1);
+          // The shortest text that reads back as the same double (the run's reader accepts
+          // only finite values, so none is left empty).
           for (const double value :
                {layers[j].thickness, layers[j].density, layers[j].modulus, layers[j].damping_ratio})
-            out += "  " + exact_number(value);
+            out += "  " + common::csv_number(value);
           out += ending;
         }
       }

@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "eql/eql_input.h"
 #include "eql/section_reader.h"
+#include "run/load_run.h"
 
 namespace eql {
 
@@ -21,8 +22,9 @@ struct InputLayout {
   std::string record_name;  ///< columns 16..45 of that line, trailing blanks removed
 };
 
-/// Reads the layout of an input text that the run's reader has accepted.
-InputLayout read_input_layout(const std::string& text);
+/// Reads the layout of an input text that the run's reader has accepted; `sections` is the
+/// index of its keys.
+InputLayout read_input_layout(const std::string& text, const run::InputSections& sections);
 
 /// `text` with its layer lines replaced by one line "k thickl rho gmod hh" per layer (values
 /// written so that they read back exactly), without the lines of /eqlin/ and /eqtab/, and,
@@ -32,8 +34,5 @@ std::string strain_compatible_input(const std::string& text, const InputLayout& 
                                     const EqlInput& eql_input,
                                     std::span<const common::Layer> layers,
                                     const std::optional<std::string>& record_name);
-
-/// The shortest decimal text of `value` that reads back as the same double.
-std::string exact_number(double value);
 
 }  // namespace eql

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "common/text_input.h"
+#include "run/load_run.h"
 
 namespace eql {
 
@@ -16,21 +19,24 @@ struct LineSpan {
   std::size_t last = 0;
 };
 
-/// The text as a stream read line by line, with the line each read has reached.
+/// The text as a stream read line by line from where a section starts, with the line each read
+/// has reached. The sections are found through the index of the text's keys, never by
+/// scanning it again.
 class SectionReader {
  public:
-  explicit SectionReader(const std::string& text) : text_(text), stream_(text), lines_(stream_) {}
+  /// `sections`: the index of `text`.
+  SectionReader(const std::string& text, const run::InputSections& sections)
+      : text_(text), sections_(sections), stream_(text), lines_(stream_) {}
 
-  /// Leaves the reader on the line after the first key line; false when there is none.
-  bool find(const char* key) {
-    lines_.rewind();
-    std::string line;
-    while (lines_.next_line(line))
-      if (common::columns(line, 1, 7) == key) {
-        key_line_ = lines_before_position() - 1;
-        return true;
-      }
-    return false;
+  /// Leaves the reader on the line after the key line of the section `key`; false when the
+  /// text has no such section.
+  bool find(std::string_view key) {
+    const std::optional<std::size_t> line = sections_.key_line(key);
+    if (!line) return false;
+    const std::string_view body = *sections_.body(text_, key);
+    go_to(static_cast<std::streamoff>(body.data() - text_.data()));
+    key_line_ = *line;
+    return true;
   }
 
   bool next_line(std::string& line) { return lines_.next_line(line); }
@@ -75,6 +81,7 @@ class SectionReader {
   }
 
   const std::string& text_;
+  const run::InputSections& sections_;
   std::istringstream stream_;
   common::LineReader lines_;
   std::size_t key_line_ = 0;

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "run/load_run.h"
 #include "test_util.h"
 
 namespace {
+
+/// Reads the sections as the program does: through the index of the text's keys.
+eql::EqlInput read_eql_input(const std::string& text, int n_layers) {
+  return eql::read_eql_input(text, run::InputSections(text), n_layers);
+}
 
 const std::string kLayers =
     "/lyinf/\n nlay\n 4\n No. thickl rho gmod hh\n"
@@ -42,7 +48,7 @@ std::vector<common::Layer> four_layers() {
 
 TEST(EqlInput, ReadsBothSectionsAndWhereTheyLie) {
   const std::string text = "title\n" + kLayers + kEqlin + "other\n" + kEqtab + "tail\n";
-  const eql::EqlInput input = eql::read_eql_input(text, 4);
+  const eql::EqlInput input = read_eql_input(text, 4);
   EXPECT_EQ(input.ratio, 0.6);
   EXPECT_EQ(input.tol, 0.5);
   EXPECT_EQ(input.maxit, 12);
@@ -84,10 +90,27 @@ TEST(EqlInput, ReadsBothSectionsAndWhereTheyLie) {
 
 TEST(EqlInput, TextEndingWithoutALineEnd) {
   std::string text = kLayers + "/eqlin/\nh\n0.65 1 5\nh\n0 0 9.81\nh\n1\nh\n2 1";
-  const eql::EqlInput input = eql::read_eql_input(text, 4);
+  const eql::EqlInput input = read_eql_input(text, 4);
   EXPECT_EQ(input.eqlin_lines.first, 8u);
   EXPECT_EQ(input.eqlin_lines.last, 16u);
   EXPECT_FALSE(input.has_eqtab);
+}
+
+TEST(EqlInput, SectionsInAnyOrderTheFirstKeyCounting) {
+  // /eqtab/ before /eqlin/, each key a second time later (ignored, as vem-yx ignores a second
+  // key of its own sections), CR LF line ends.
+  std::string text = kEqtab + kLayers + kEqlin + "/eqtab/ again\n h\n x\n" + kEqlin;
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+    text.replace(at, 1, "\r\n");
+  const eql::EqlInput input = read_eql_input(text, 4);
+  EXPECT_EQ(input.maxit, 12);
+  ASSERT_EQ(input.tables.size(), 1u);
+  EXPECT_EQ(input.tables[0].strain_pct, (std::vector<double>{0.0001, 0.01, 1.0}));
+  // Lines from 0: /eqtab/ 0 .. 7, 8 layer lines, /eqlin/ 16 .. 26.
+  EXPECT_EQ(input.eqtab_lines.first, 0u);
+  EXPECT_EQ(input.eqtab_lines.last, 7u);
+  EXPECT_EQ(input.eqlin_lines.first, 16u);
+  EXPECT_EQ(input.eqlin_lines.last, 26u);
 }
 
 TEST(EqlInput, RefusesValuesItCannotUseNamingSectionAndItem) {
@@ -132,13 +155,13 @@ TEST(EqlInput, RefusesValuesItCannotUseNamingSectionAndItem) {
       {section("0.65 1 5", "0\n") + "/eqtab/\nh\n1\nh\n2\n0.1 0.5 3\n",
        " / Cannot read point 2 of table 1 of /eqtab/ in IDT-file /"},
   };
-  for (const Case& c : cases) EXPECT_STOP(eql::read_eql_input(c.text, 4), 9999, c.line);
+  for (const Case& c : cases) EXPECT_STOP(read_eql_input(c.text, 4), 9999, c.line);
 }
 
 TEST(EqlInput, RefusesADarendeliLayerWithoutEffectiveStress) {
   // The water table at the surface and water heavier than the soil.
   const std::string text = "/eqlin/\nh\n0.65 1 5\nh\n0.0 30 9.81\nh\n1\nh\n2 2 0 1 0.5 1 10\n";
-  const eql::EqlInput input = eql::read_eql_input(text, 4);
+  const eql::EqlInput input = read_eql_input(text, 4);
   EXPECT_STOP(eql::layer_curves(input, four_layers()), 9999,
               " / Mean effective stress at the middle of layer 2 of curve line 1 of /eqlin/ is "
               "not positive in IDT-file /");

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "common/run_files.h"
 #include "eql/equivalent_linear.h"
 #include "eql/soil.h"
 #include "motion/ground_motions.h"
 #include "motion/ground_transfer.h"
+#include "run/load_run.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 
@@ -112,13 +115,16 @@ TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
                                                                        " 2\n h\n 1 2 0 1 0.5 1 10\n"
                                                                        " 2 2 20 1 0.5 1 10\n")));
   std::string out, err;
-  EXPECT_EQ(run_eql(dir.path(), out, err), eql::kExitNotConverged);
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02"}), common::kExitNotConverged);
   EXPECT_NE(out.find("NOT converged after 1 iteration,"), std::string::npos) << out;
   EXPECT_NE(err.find("not converged within maxit = 1"), std::string::npos) << err;
   const fs::path folder = dir.path() / "vem-yx-eql";
   for (const char* name : {"vem-yx.idt", "vem-yx.odt", "Acci-yx.frd", "Ampo-yx.frd",
                            "iterations.csv", "test.acc", "vem-yx-motion/profile.csv"})
     EXPECT_TRUE(fs::exists(folder / name)) << name;
+  // The motions of the ground found take the unit the iteration took, not that of /motin/.
+  EXPECT_NE(read_file(folder / "vem-yx-motion/summary.csv").find("\nacc_unit,0.02\n"),
+            std::string::npos);
   // Running vem-yx-eql again in the folder finds no /eqlin/ there: nothing reduced twice.
   EXPECT_EQ(run_eql(folder, out, err), 2);
   EXPECT_NE(err.find(" / There is no /eqlin/ section in IDT-file /"), std::string::npos) << err;
@@ -128,6 +134,8 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
   ScopedTempDir dir;
   write_file(dir.path() / "test.acc", record_text());
   const std::string curves = " 1\n h\n 1 2 0 1 0.5 1 10\n";
+  std::string without_record = input_text(kThreeLayers, eqlin("0.65 1 10", curves));
+  without_record.replace(without_record.find("/file_frag/\n h\n 1"), 17, "/file_frag/\n h\n 0");
   struct Case {
     std::string input;
     std::vector<std::string> args;
@@ -144,11 +152,17 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
        {},
        2,
        " / Layer 3 of curve line 1 of /eqlin/ is the half-space, which stays linear"},
+      {without_record, {}, 3, "names no record (ifrag = 0)"},
       {input_text(kThreeLayers, eqlin("0.65 1 10", curves)),
        {"--acc-unit", "x"},
        64,
-       "--acc-unit takes a positive number"},
-      {input_text(kThreeLayers, eqlin("0.65 1 10", curves)), {"--what"}, 64, "unknown option"},
+       "--acc-unit: takes a positive number, not \"x\"; see vem-yx-eql --help"},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", curves)),
+       {"--acc-unit=inf"},
+       64,
+       "takes a positive number, not \"inf\""},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", curves)), {"--what"}, 64, "--what"},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", curves)), {"again"}, 64, "again"},
   };
   for (const Case& c : cases) {
     write_file(dir.path() / "vem-yx.idt", c.input);
@@ -157,6 +171,21 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
     EXPECT_NE(err.find(c.text), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-eql"));
   }
+  std::string out, err;
+  EXPECT_EQ(run_eql(dir.path() / "none", out, err), common::kExitBadInput);
+  EXPECT_NE(err.find("there is no vem-yx.idt in "), std::string::npos) << err;
+}
+
+TEST(EqlProgram, HelpAndVersionReadAndWriteNothing) {
+  std::ostringstream out, err;
+  EXPECT_EQ(eql::run_program({"--help", "no-such-folder"}, out, err), common::kExitDone);
+  EXPECT_TRUE(out.str().ends_with("Full description: docs/vem-yx-eql.md in the vem-yx sources.\n"))
+      << out.str();
+  EXPECT_NE(out.str().find("--acc-unit F"), std::string::npos) << out.str();
+  std::ostringstream version;
+  EXPECT_EQ(eql::run_program({"--version"}, version, err), common::kExitDone);
+  EXPECT_TRUE(version.str().starts_with("vem-yx-eql ")) << version.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 /// One soil layer over the half-space, read as the program reads it.
@@ -178,7 +207,7 @@ struct OneLayerGround {
     double value = 0.0;
     while (record >> value) input.push_back(value);
     input.resize(1024, 0.0);
-    input = eql::input_motion(settings, input);
+    input = run::analysed_record(settings, input);
   }
   /// Peak strain [%] at mid-layer with the layer's modulus gmax·g_ratio and damping `hh`.
   double peak_strain(double g_ratio, double hh, double acc_unit) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eql/eql_input.h"
+#include "run/load_run.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ TEST(InputCopy, NewLayerLinesNoEqlSectionsEverythingElseAsItWas) {
       " 1 4.0 1.7 24480.0 0.05\r\n\r\n 3,0.0, 2.1, 887250.0 ,0.02, extra\r\n"
       "between\r\n/eqlin/\r\n h\r\n 0.65 1 5\r\n h\r\n 0 9.81 9.81\r\n h\r\n 1\r\n h\r\n"
       " 1 3 1\r\n/eqtab/\r\n h\r\n 1\r\n h\r\n 1\r\n 0.1 0.5 4\r\nlast line";
-  const eql::InputLayout layout = eql::read_input_layout(text);
+  const run::InputSections sections(text);
+  const eql::InputLayout layout = eql::read_input_layout(text, sections);
   EXPECT_EQ(layout.gmod, (std::vector<double>{24480.0, 44800.0, 887250.0}));
   EXPECT_EQ(layout.layer_lines.first, 12u);
   EXPECT_EQ(layout.layer_lines.last, 15u);
@@ -25,7 +27,7 @@ TEST(InputCopy, NewLayerLinesNoEqlSectionsEverythingElseAsItWas) {
   EXPECT_EQ(layout.record_line, 5u);
   EXPECT_EQ(layout.record_name, "../records/r.acc");
 
-  const eql::EqlInput eql_input = eql::read_eql_input(text, 3);
+  const eql::EqlInput eql_input = eql::read_eql_input(text, sections, 3);
   const std::vector<double> gmod = {12345.678901234567, 0.1 + 0.2, 887250.0};
   const std::vector<common::Layer> layers = {{4.0, 1.7, gmod[0], 1.0, 0.1234},
                                              {6.0, 1.8, gmod[1], 1.0, 1e-300},
@@ -42,7 +44,7 @@ TEST(InputCopy, NewLayerLinesNoEqlSectionsEverythingElseAsItWas) {
                       "  3  0  2.1  887250  0.02\r\n"
                       "between\r\nlast line");
   // What is written reads back as the same values.
-  const eql::InputLayout again = eql::read_input_layout(copy);
+  const eql::InputLayout again = eql::read_input_layout(copy, run::InputSections(copy));
   EXPECT_EQ(again.gmod, gmod);
 }
 
