@@ -80,9 +80,10 @@ std::string positive(int column) {
 
 }  // namespace
 
-std::string preamble(std::string_view name, std::string_view what, int height) {
+std::string script_start(std::string_view name, std::string_view what, int height,
+                         std::string_view key_place) {
   std::string s;
-  s += "# " + std::string(what) + "\n";
+  if (!what.empty()) s += "# " + std::string(what) + "\n";
   s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
   s += "#   gnuplot " + std::string(name) + ".gp\n";
   s += "reset\n";
@@ -93,7 +94,14 @@ std::string preamble(std::string_view name, std::string_view what, int height) {
   s += "set border lw 1 lc rgb \"#404040\"\n";
   s += "set tics out nomirror scale 0.8\n";
   s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
-  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  s += "set key ";
+  if (!key_place.empty()) s += std::string(key_place) + " ";
+  s += "box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  return s;
+}
+
+std::string preamble(std::string_view name, std::string_view what, int height) {
+  std::string s = script_start(name, what, height, "top right");
   s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
   s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
   s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
