@@ -171,6 +171,19 @@ void check_belong_together(const run::LoadedRun& run, const RunFiles& files) {
   }
 }
 
+/// Two members of every point as two columns, the way the peak finders and the smoothing take
+/// them.
+template <typename Point>
+std::pair<std::vector<double>, std::vector<double>> columns(std::span<const Point> points,
+                                                            double Point::*x, double Point::*y) {
+  std::pair<std::vector<double>, std::vector<double>> result;
+  for (const Point& point : points) {
+    result.first.push_back(point.*x);
+    result.second.push_back(point.*y);
+  }
+  return result;
+}
+
 RunIdentity run_identity(const run::LoadedRun& run) {
   RunIdentity identity;
   identity.title = input_title(run.text);
@@ -197,23 +210,15 @@ Report describe_run(const run::LoadedRun& run) {
 
   const std::vector<ResponsePoint> response =
       response_points(files.response.rows, n, settings.time_step);
-  std::vector<double> frequency;
-  std::vector<double> amplification;
-  for (const ResponsePoint& p : response) {
-    frequency.push_back(p.frequency);
-    amplification.push_back(p.amplification);
-  }
+  const auto [frequency, amplification] =
+      columns<ResponsePoint>(response, &ResponsePoint::frequency, &ResponsePoint::amplification);
   const std::optional<Peak> highest = highest_point(frequency, amplification);
   const std::optional<Peak> fundamental = first_peak(frequency, amplification);
 
   const std::vector<SpectrumPoint> spectrum =
       spectrum_points(files.spectrum, n, settings.time_step);
-  std::vector<double> spectrum_frequency;
-  std::vector<double> fourier_amplitude;
-  for (const SpectrumPoint& p : spectrum) {
-    spectrum_frequency.push_back(p.frequency);
-    fourier_amplitude.push_back(p.fourier_amplitude);
-  }
+  const auto [spectrum_frequency, fourier_amplitude] = columns<SpectrumPoint>(
+      spectrum, &SpectrumPoint::frequency, &SpectrumPoint::fourier_amplitude);
   const std::vector<double> smoothed = konno_ohmachi(spectrum_frequency, fourier_amplitude);
 
   // The record whose spectra the run wrote.
