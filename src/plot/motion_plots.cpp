@@ -1,9 +1,7 @@
 #include "plot/motion_plots.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "common/exit_status.h"
 #include "common/run_file_reader.h"
 #include "common/stop.h"
+#include "plot/file_reading.h"
 #include "plot/file_times.h"
 #include "plot/number_text.h"
 #include "run/record_file.h"
@@ -38,17 +37,9 @@ struct NotCurrent : std::runtime_error {
 /// Opens a file of the folder: one that is missing leaves the folder out, one that is there
 /// but cannot be read is a fault of the file system, as for the run files.
 std::ifstream open_file(const fs::path& folder, const char* name) {
-  const fs::path path = folder / name;
-  std::error_code error;
-  const fs::file_type type = fs::status(path, error).type();
-  if (type == fs::file_type::not_found) throw NotCurrent(std::string("it holds no ") + name);
-  if (type == fs::file_type::directory)
-    common::refuse(common::kExitFileFault, "cannot read " + path.string() + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    common::refuse(common::kExitFileFault,
-                   "cannot read " + path.string() + ": " + std::strerror(errno));
-  return in;
+  std::optional<std::ifstream> in = open_if_present(folder / name);
+  if (!in) throw NotCurrent(std::string("it holds no ") + name);
+  return std::move(*in);
 }
 
 common::CsvTable read_table(const fs::path& folder, const char* name, std::string_view header) {

@@ -1,10 +1,8 @@
 #include "plot/plot_program.h"
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -20,6 +18,7 @@
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/version.h"
+#include "plot/file_reading.h"
 #include "plot/file_times.h"
 #include "plot/iteration_plots.h"
 #include "plot/motion_plots.h"
@@ -60,21 +59,12 @@ struct RunFiles {
   fs::path record_path;      ///< empty without a record
 };
 
-std::ifstream open_run_file(const fs::path& dir, const char* name) {
-  const fs::path path = dir / name;
-  std::error_code error;
-  const fs::file_type type = fs::status(path, error).type();
-  if (type == fs::file_type::directory)
-    common::refuse(common::kExitFileFault, "cannot read " + path.string() + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in && type != fs::file_type::not_found)
-    common::refuse(common::kExitFileFault,
-                   "cannot read " + path.string() + ": " + std::strerror(errno));
+std::ifstream open_run_file(const run::LoadedRun& run, const char* name) {
+  std::optional<std::ifstream> in = open_if_present(run.dir / name);
   if (!in)
-    refuse(std::string("there is no readable ") + name + " in " +
-           (dir == "." ? std::string("this folder") : dir.string()) +
+    refuse(std::string("there is no readable ") + name + " in " + run.shown_dir() +
            ": run vem-yx-plot in a run directory after vem-yx has run there");
-  return in;
+  return std::move(*in);
 }
 
 std::string whole_text(std::istream& in) {
@@ -96,12 +86,12 @@ RunFiles read_run_files(const run::LoadedRun& run) {
     const fs::path name(run.input.record_file);
     files.record_path = name.is_absolute() ? name : run.dir / name;
   }
-  std::ifstream echo = open_run_file(run.dir, common::kEchoFileName);
+  std::ifstream echo = open_run_file(run, common::kEchoFileName);
   files.run_echo = whole_text(echo);
   try {
-    std::ifstream spectrum = open_run_file(run.dir, common::kSpectrumFileName);
+    std::ifstream spectrum = open_run_file(run, common::kSpectrumFileName);
     files.spectrum = spectral::read_spectrum_file(spectrum);
-    std::ifstream response = open_run_file(run.dir, common::kResponseFileName);
+    std::ifstream response = open_run_file(run, common::kResponseFileName);
     files.response = layered::read_response_file(response);
   } catch (const common::BadRunFile& bad) {
     refuse(bad.what());
