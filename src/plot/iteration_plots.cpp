@@ -4,34 +4,18 @@
 #include <map>
 #include <string>
 
+#include "common/companion_files.h"
 #include "common/run_file_reader.h"
-#include "plot/csv_table.h"
 #include "plot/number_text.h"
 
 namespace plot {
 
 namespace {
 
-std::string preamble(const std::string& name, const std::string& what, int height) {
-  std::string s;
-  s += "# " + what + "\n";
-  s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
-  s += "#   gnuplot " + name + ".gp\n";
-  s += "reset\nset encoding utf8\n";
-  s += "set terminal svg size 960," + std::to_string(height) +
-       " enhanced font \"sans-serif,15\" background rgb \"white\"\n";
-  s += "set output \"" + name + ".svg\"\n";
-  s += "set border lw 1 lc rgb \"#404040\"\n";
-  s += "set tics out nomirror scale 0.8\n";
-  s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
-  s += "set key box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
-  s += "set logscale x 10\nset format x \"10^{%L}\"\n";
-  return s;
+/// The start of both scripts: the key where gnuplot puts it, strain on a log axis.
+std::string iteration_preamble(const std::string& name, const std::string& what, int height) {
+  return script_start(name, what, height, "") + "set logscale x 10\nset format x \"10^{%L}\"\n";
 }
-
-constexpr const char* kIterationsHeader =
-    "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
-constexpr const char* kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";
 
 /// Each curve used (one block per layer), its strain-compatible point (the last iteration's
 /// effective strain, held at the curve's end) marked.
@@ -62,7 +46,8 @@ PlotFiles curves_plot(const std::vector<std::vector<double>>& curves,
   const std::string points = std::to_string(order.size());
 
   std::string& s = plot.script;
-  s = preamble(plot.name, "The curves used, the strain-compatible points marked.", plot.height);
+  s = iteration_preamble(plot.name, "The curves used, the strain-compatible points marked.",
+                         plot.height);
   s += "set multiplot layout 1,2 title \"Curves and strain-compatible points\" font \",17\"\n";
   s += "set key bottom left\nset xlabel \"Shear strain [%]\"\n";
   s += "set xrange [1e-4:10]\n";
@@ -107,7 +92,8 @@ PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
   for (const auto& row : rows) {
     const auto layer = static_cast<std::size_t>(row[1]);
     if (layer < 1 || layer > middle.size())
-      throw common::BadRunFile("iterations.csv: no layer " + data_number(row[1]));
+      throw common::BadRunFile(std::string(common::kIterationsFile) + ": no layer " +
+                               data_number(row[1]));
     blocks[static_cast<int>(row[0])] +=
         data_number(row[2]) + " " + data_number(middle[layer - 1]) + "\n";
   }
@@ -116,7 +102,8 @@ PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
   for (const auto& [iteration, block] : blocks)
     d += "# iteration " + std::to_string(iteration) + "\n" + block + "\n\n";
   std::string& s = plot.script;
-  s = preamble(plot.name, "The effective strain against depth, per iteration.", plot.height);
+  s = iteration_preamble(plot.name, "The effective strain against depth, per iteration.",
+                         plot.height);
   s += "set title \"Effective strain at mid-layer, iterations 1 to " +
        std::to_string(blocks.size()) + "\" font \",17\"\n";
   s += "set key bottom right\nset xlabel \"Effective shear strain [%]\"\n";
@@ -131,16 +118,19 @@ PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
 
 std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
                                        std::span<const common::Layer> layers) {
-  const std::filesystem::path iterations = run_dir / "iterations.csv";
+  const std::filesystem::path iterations = run_dir / common::kIterationsFile;
   if (!std::filesystem::exists(iterations)) return {};
-  const std::vector<std::vector<double>> rows = read_csv_numbers(iterations, kIterationsHeader);
+  const std::vector<std::vector<double>> rows =
+      common::read_csv_numbers(iterations, common::kIterationsHeader);
   for (const auto& row : rows)
-    if (row.size() != 8) throw common::BadRunFile("iterations.csv: a row without 8 fields");
+    if (row.size() != 8)
+      throw common::BadRunFile(std::string(common::kIterationsFile) + ": a row without 8 fields");
   std::vector<std::vector<double>> curves;
-  if (std::filesystem::exists(run_dir / "curves.csv")) {
-    curves = read_csv_numbers(run_dir / "curves.csv", kCurvesHeader);
+  if (std::filesystem::exists(run_dir / common::kCurvesFile)) {
+    curves = common::read_csv_numbers(run_dir / common::kCurvesFile, common::kCurvesHeader);
     for (const auto& row : curves)
-      if (row.size() != 4) throw common::BadRunFile("curves.csv: a row without 4 fields");
+      if (row.size() != 4)
+        throw common::BadRunFile(std::string(common::kCurvesFile) + ": a row without 4 fields");
   }
   std::vector<std::vector<double>> last;
   const double last_iteration = rows.empty() ? 0.0 : rows.back()[0];

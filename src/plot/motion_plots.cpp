@@ -1,18 +1,18 @@
 #include "plot/motion_plots.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "common/run_file_reader.h"
 #include "common/stop.h"
-#include "plot/csv_table.h"
+#include "plot/file_reading.h"
 #include "plot/file_times.h"
 #include "plot/number_text.h"
 #include "run/record_file.h"
@@ -23,37 +23,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFiles[] = {"input.acc", "surface.acc", "spectra.csv", "profile.csv",
-                                  "summary.csv"};
+constexpr const char* kFiles[] = {common::kInputMotionFile, common::kSurfaceMotionFile,
+                                  common::kMotionSpectraFile, common::kProfileFile,
+                                  common::kSummaryFile};
 constexpr double kDefaultDamping = 0.05;
 
-/// Why the folder does not belong to the run as its input stands now.
+/// Why the folder does not belong to the run as its input stands now: it is left out of the
+/// report, which is made all the same.
 struct NotCurrent : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// A file of the folder is there but cannot be read.
-struct FileFault : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 /// Opens a file of the folder: one that is missing leaves the folder out, one that is there
-/// but cannot be read is a fault of the file system.
+/// but cannot be read is a fault of the file system, as for the run files.
 std::ifstream open_file(const fs::path& folder, const char* name) {
-  const fs::path path = folder / name;
-  std::error_code error;
-  const fs::file_type type = fs::status(path, error).type();
-  if (type == fs::file_type::not_found) throw NotCurrent(std::string("it holds no ") + name);
-  if (type == fs::file_type::directory)
-    throw FileFault("cannot read " + path.string() + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileFault("cannot read " + path.string() + ": " + std::strerror(errno));
-  return in;
+  std::optional<std::ifstream> in = open_if_present(folder / name);
+  if (!in) throw NotCurrent(std::string("it holds no ") + name);
+  return std::move(*in);
 }
 
-CsvTable read_table(const fs::path& folder, const char* name, std::string_view header) {
+common::CsvTable read_table(const fs::path& folder, const char* name, std::string_view header) {
   std::ifstream in = open_file(folder, name);
-  return read_csv(in, (folder / name).lexically_normal().string(), header);
+  return common::read_csv(in, (folder / name).lexically_normal().string(), header);
 }
 
 /// The companion writes ten digits: a difference beyond a millionth of the scale is not its
@@ -111,7 +102,8 @@ void check_input_motion(std::span<const double> motion, const MotionRun& run) {
   for (const double v : run.input_motion) peak = std::max(peak, std::abs(v));
   for (std::size_t i = 0; i < motion.size(); ++i)
     if (!same_value(motion[i], run.input_motion[i], peak))
-      throw NotCurrent("input.acc is not the record as vem-yx.idt now has it analysed (value " +
+      throw NotCurrent(std::string(common::kInputMotionFile) +
+                       " is not the record as vem-yx.idt now has it analysed (value " +
                        std::to_string(i + 1) + " is " + readable_number(motion[i], 7) +
                        " where the run gives " + readable_number(run.input_motion[i], 7) + ")");
 }
@@ -125,8 +117,7 @@ struct ProfileRow {
 };
 
 std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& run) {
-  const CsvTable table = read_table(
-      folder, "profile.csv", "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");
+  const common::CsvTable table = read_table(folder, common::kProfileFile, common::kProfileHeader);
   const std::size_t n_layers = run.layers.size();
   if (table.rows.size() != n_layers)
     throw NotCurrent("profile.csv has " + std::to_string(table.rows.size()) +
@@ -136,7 +127,7 @@ std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& ru
   std::vector<ProfileRow> rows;
   double top = 0.0;
   for (std::size_t k = 0; k < n_layers; ++k) {
-    const CsvRow& csv = table.rows[k];
+    const common::CsvRow& csv = table.rows[k];
     ProfileRow row;
     const double layer = table.number(csv, 0);
     row.depth_top = table.number(csv, 1);
@@ -158,9 +149,9 @@ std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& ru
 
 /// The quantities of summary.csv by name.
 MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
-  const CsvTable table = read_table(folder, "summary.csv", "quantity,value");
+  const common::CsvTable table = read_table(folder, common::kSummaryFile, common::kSummaryHeader);
   std::map<std::string, double> values;
-  for (const CsvRow& row : table.rows)
+  for (const common::CsvRow& row : table.rows)
     if (!row.fields.empty()) values[row.fields[0]] = table.number(row, 1);
   const auto value = [&](const char* name) {
     const auto found = values.find(name);
@@ -193,14 +184,14 @@ struct SpectrumPointRow {
 
 /// The spectra at 5 % damping, or at the first damping of the file when it has no 5 %.
 std::vector<SpectrumPointRow> read_spectra(const fs::path& folder, double& damping) {
-  const CsvTable table =
-      read_table(folder, "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+  const common::CsvTable table =
+      read_table(folder, common::kMotionSpectraFile, common::kMotionSpectraHeader);
   if (table.rows.empty()) throw NotCurrent("spectra.csv holds no spectrum");
   damping = table.number(table.rows.front(), 1);
-  for (const CsvRow& row : table.rows)
+  for (const common::CsvRow& row : table.rows)
     if (std::abs(table.number(row, 1) - kDefaultDamping) < 1e-9) damping = kDefaultDamping;
   std::vector<SpectrumPointRow> points;
-  for (const CsvRow& row : table.rows) {
+  for (const common::CsvRow& row : table.rows) {
     if (std::abs(table.number(row, 1) - damping) > 1e-9) continue;
     const double period = table.number(row, 0);
     if (!(period > 0.0) || (!points.empty() && !(period > points.back().period)))
@@ -213,8 +204,8 @@ std::vector<SpectrumPointRow> read_spectra(const fs::path& folder, double& dampi
 
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-/// The common start of the scripts, and a fourth colour for a third curve.
-std::string script_start(const std::string& name, const std::string& what, int height) {
+/// The start of the scripts of a run, and a fourth colour for a third curve.
+std::string motion_preamble(const std::string& name, const std::string& what, int height) {
   return preamble(name, what, height) + "set style line 4 lc rgb \"#3a8a3a\" lw 1.6\n";
 }
 
@@ -239,7 +230,8 @@ PlotFiles acceleration_plot(std::span<const double> input, std::span<const doubl
   const double duration = n > 1 ? static_cast<double>(n - 1) * tint : tint;
 
   std::string& s = plot.script;
-  s = script_start(plot.name, "The input and the surface acceleration against time.", plot.height);
+  s = motion_preamble(plot.name, "The input and the surface acceleration against time.",
+                      plot.height);
   s += "unset key\n";
   s += "set xrange [0:" + data_number(duration) + "]\n";
   s += "set yrange [" + data_number(-bound) + ":" + data_number(bound) + "]\n";
@@ -290,8 +282,9 @@ PlotFiles spectra_plot(std::span<const SpectrumPointRow> points, double damping)
   const double last = points.back().period > first ? points.back().period : first * 10.0;
 
   std::string& s = plot.script;
-  s = script_start(plot.name, "The response spectra of the input and the surface, and their ratio.",
-                   plot.height);
+  s = motion_preamble(plot.name,
+                      "The response spectra of the input and the surface, and their ratio.",
+                      plot.height);
   s += "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n";
   s += "set xrange [" + data_number(first) + ":" + data_number(last) + "]\n";
   s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
@@ -350,8 +343,8 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
   }
 
   std::string& s = plot.script;
-  s = script_start(plot.name, "The peaks of acceleration, strain and stress against depth.",
-                   plot.height);
+  s = motion_preamble(plot.name, "The peaks of acceleration, strain and stress against depth.",
+                      plot.height);
   const int panels = strains ? 3 : 1;
   s += "unset key\n";
   if (panels > 1)
@@ -398,7 +391,7 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
 
 MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
   MotionPlots result;
-  const fs::path folder = run_dir / kMotionFolderName;
+  const fs::path folder = run_dir / common::kMotionFolder;
   std::error_code error;
   result.present = fs::is_directory(folder, error);
   if (!result.present) return result;
@@ -409,9 +402,10 @@ MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
     const fs::file_time_type written = written_time(folder);
     check_times(written, run);
     const std::size_t n = run.input_motion.size();
-    const std::vector<double> input = read_motion(folder, "input.acc", run.frag, n);
+    const std::vector<double> input = read_motion(folder, common::kInputMotionFile, run.frag, n);
     check_input_motion(input, run);
-    const std::vector<double> surface = read_motion(folder, "surface.acc", run.frag, n);
+    const std::vector<double> surface =
+        read_motion(folder, common::kSurfaceMotionFile, run.frag, n);
     result.summary = read_summary(folder, run);
     const std::vector<ProfileRow> profile = read_profile(folder, run);
     double damping = kDefaultDamping;
@@ -423,9 +417,6 @@ MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
     result.left_out = reason.what();
   } catch (const common::BadRunFile& bad) {
     result.left_out = bad.what();
-  } catch (const FileFault& fault) {
-    result.left_out = fault.what();
-    result.file_fault = true;
   }
   return result;
 }

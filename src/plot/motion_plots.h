@@ -16,9 +16,6 @@
 
 namespace plot {
 
-/// The folder vem-yx-motion writes in the run folder.
-inline constexpr const char* kMotionFolderName = "vem-yx-motion";
-
 /// The plots drawn from it, each `name`.dat, `name`.gp and `name`.svg in the plot folder.
 inline constexpr std::array<const char*, 3> kMotionPlotNames = {"motion_acceleration",
                                                                 "motion_spectra", "motion_peaks"};
@@ -50,9 +47,6 @@ struct MotionPlots {
   /// Why it is left out of the report (it is stale, belongs to another input or cannot be
   /// read): one phrase; empty when it is drawn or absent.
   std::string left_out;
-  /// True when it is left out because a file of it is there but cannot be read (a folder in
-  /// its place, no permission): a fault of the file system, not of the run.
-  bool file_fault = false;
   std::vector<PlotFiles> plots;  ///< in the order of kMotionPlotNames, when drawn
   MotionSummary summary;
   std::string written;  ///< when its files were written, local time
@@ -60,7 +54,8 @@ struct MotionPlots {
 
 /// Reads vem-yx-motion/ of `run_dir` when there is one and, when it belongs to `run` (the same
 /// input motion to seven digits, the same layer depths, N and `tint`, and no input file changed
-/// after it was written), makes its plots.
+/// after it was written), makes its plots. A file of it that is there but cannot be read (a
+/// folder in its place, no permission) is refused with kExitFileFault.
 MotionPlots motion_plots(const std::filesystem::path& run_dir, const MotionRun& run);
 
 }  // namespace plot

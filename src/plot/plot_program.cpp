@@ -1,12 +1,8 @@
 #include "plot/plot_program.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -14,14 +10,16 @@
 #include <system_error>
 #include <vector>
 
+#include "common/companion_cli.h"
+#include "common/companion_files.h"
+#include "common/exit_status.h"
 #include "common/format.h"
 #include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "common/settings.h"
-#include "common/stop.h"
 #include "common/version.h"
+#include "plot/file_reading.h"
 #include "plot/file_times.h"
-#include "plot/gnuplot_runner.h"
 #include "plot/iteration_plots.h"
 #include "plot/motion_plots.h"
 #include "plot/number_text.h"
@@ -31,61 +29,42 @@
 #include "plot/run_description.h"
 #include "plot/site_descriptors.h"
 #include "plot/smoothing.h"
+#include "plot/suite_plots.h"
 #include "plot/true_frequency.h"
 #include "run/input_data.h"
-#include "run/load_run.h"
-#include "spectral/record_filter.h"
 
 namespace plot {
 
 namespace {
 
-constexpr const char* kReportName = "report.html";
+namespace fs = std::filesystem;
 
-/// A problem that ends vem-yx-plot with `status`; `what()` is the console text.
-struct Refusal : std::runtime_error {
-  Refusal(int exit_status, const std::string& text)
-      : std::runtime_error(text), status(exit_status) {}
-  int status;
-};
-
-[[noreturn]] void refuse(const std::string& text) { throw Refusal(kExitBadRun, text); }
-
-/// The file system, not the run, is at fault: a file is there but cannot be read or written.
-[[noreturn]] void file_fault(const std::string& text) { throw Refusal(kExitFileFault, text); }
+constexpr const char* kProgram = "vem-yx-plot";
 
 const char* const kRunAgain = ": the run files do not belong to this vem-yx.idt; run vem-yx again";
+
+[[noreturn]] void refuse(const std::string& text) { common::refuse(common::kExitBadInput, text); }
 
 /// Values of the run files have seven digits.
 bool same_value(double file_value, double value) {
   return std::abs(file_value - value) <= 1e-6 * std::abs(value) + 1e-300;
 }
 
-struct Run {
-  run::RunInput input;
-  std::vector<double> record;
+/// The output run files of a run folder, beside what its input makes of them now.
+struct RunFiles {
   std::vector<SpectrumRow> spectrum;
   ResponseFile response;
-  std::string input_text;             ///< vem-yx.idt as it is now
-  std::string current_echo;           ///< the echo a run of it would write
-  std::string run_echo;               ///< vem-yx.odt, the echo of the run
-  std::filesystem::path record_path;  ///< empty without a record
+  std::string run_echo;      ///< vem-yx.odt, the echo of the run
+  std::string current_echo;  ///< the echo a run of vem-yx.idt as it stands would write
+  fs::path record_path;      ///< empty without a record
 };
 
-std::ifstream open_run_file(const std::filesystem::path& dir, const char* name) {
-  const std::filesystem::path path = dir / name;
-  std::error_code error;
-  const std::filesystem::file_type type = std::filesystem::status(path, error).type();
-  if (type == std::filesystem::file_type::directory)
-    file_fault("cannot read " + path.string() + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in && type != std::filesystem::file_type::not_found)
-    file_fault("cannot read " + path.string() + ": " + std::strerror(errno));
+std::ifstream open_run_file(const run::LoadedRun& run, const char* name) {
+  std::optional<std::ifstream> in = open_if_present(run.dir / name);
   if (!in)
-    refuse(std::string("there is no readable ") + name + " in " +
-           (dir == "." ? std::string("this folder") : dir.string()) +
+    refuse(std::string("there is no readable ") + name + " in " + run.shown_dir() +
            ": run vem-yx-plot in a run directory after vem-yx has run there");
-  return in;
+  return std::move(*in);
 }
 
 std::string whole_text(std::istream& in) {
@@ -94,66 +73,52 @@ std::string whole_text(std::istream& in) {
   return text.str();
 }
 
-/// The input and its record as a run of vem-yx reads them, and the echo it would write.
-void read_input(const std::filesystem::path& dir, Run& run) {
-  try {
-    run::LoadedRun loaded = run::load_run(dir);
-    run.input = std::move(loaded.input);
-    run.record = std::move(loaded.record);
-    std::istringstream input(run.input_text);
+RunFiles read_run_files(const run::LoadedRun& run) {
+  RunFiles files;
+  {
+    // The echo is written as the input is read: read it once more as it stands now.
+    std::istringstream input(run.text);
     std::ostringstream echo;
     run::read_input_data(input, echo);
-    run.current_echo = echo.str();
-  } catch (const common::Stop& stop) {
-    if (stop.code == common::kStopFileFault)
-      file_fault(std::string(common::kInputFileName) + " cannot be read:\n" + stop.what());
-    refuse(std::string(common::kInputFileName) + " or its record cannot be read (vem-yx stops " +
-           "there with stop code " + std::to_string(stop.code) + "):\n" + stop.what());
+    files.current_echo = echo.str();
   }
-}
-
-Run read_run(const std::filesystem::path& dir) {
-  Run run;
-  std::ifstream input = open_run_file(dir, common::kInputFileName);
-  run.input_text = whole_text(input);
-  read_input(dir, run);
-  if (run.input.settings.ifrag > 0) {
-    const std::filesystem::path name(run.input.record_file);
-    run.record_path = name.is_absolute() ? name : dir / name;
+  if (run.has_record()) {
+    const fs::path name(run.input.record_file);
+    files.record_path = name.is_absolute() ? name : run.dir / name;
   }
-  std::ifstream echo = open_run_file(dir, common::kEchoFileName);
-  run.run_echo = whole_text(echo);
+  std::ifstream echo = open_run_file(run, common::kEchoFileName);
+  files.run_echo = whole_text(echo);
   try {
-    std::ifstream spectrum = open_run_file(dir, common::kSpectrumFileName);
-    run.spectrum = spectral::read_spectrum_file(spectrum);
-    std::ifstream response = open_run_file(dir, common::kResponseFileName);
-    run.response = layered::read_response_file(response);
+    std::ifstream spectrum = open_run_file(run, common::kSpectrumFileName);
+    files.spectrum = spectral::read_spectrum_file(spectrum);
+    std::ifstream response = open_run_file(run, common::kResponseFileName);
+    files.response = layered::read_response_file(response);
   } catch (const common::BadRunFile& bad) {
     refuse(bad.what());
   }
-  return run;
+  return files;
 }
 
 /// The oldest of the three output run files: the time of the run.
-std::filesystem::file_time_type run_time(const std::filesystem::path& dir) {
-  std::filesystem::file_time_type oldest = std::filesystem::file_time_type::max();
+fs::file_time_type run_time(const fs::path& dir) {
+  fs::file_time_type oldest = fs::file_time_type::max();
   for (const char* name :
        {common::kEchoFileName, common::kSpectrumFileName, common::kResponseFileName})
-    oldest = std::min(oldest, std::filesystem::last_write_time(dir / name));
+    oldest = std::min(oldest, fs::last_write_time(dir / name));
   return oldest;
 }
 
 /// The run files must be the latest run of the input as it is now: every value of its echo
 /// the same, and no input file changed after them.
-void check_fresh(const std::filesystem::path& dir, const Run& run) {
-  if (const auto difference = echo_difference(run.run_echo, run.current_echo))
+void check_fresh(const fs::path& dir, const RunFiles& files) {
+  if (const auto difference = echo_difference(files.run_echo, files.current_echo))
     refuse("vem-yx.idt has changed since the run: " + *difference + "; run vem-yx again");
   std::error_code error;
   const auto written = run_time(dir);
-  std::vector<std::filesystem::path> inputs = {dir / common::kInputFileName};
-  if (!run.record_path.empty()) inputs.push_back(run.record_path);
-  for (const std::filesystem::path& input : inputs) {
-    const auto changed = std::filesystem::last_write_time(input, error);
+  std::vector<fs::path> inputs = {dir / common::kInputFileName};
+  if (!files.record_path.empty()) inputs.push_back(files.record_path);
+  for (const fs::path& input : inputs) {
+    const auto changed = fs::last_write_time(input, error);
     if (!error && changed > written + kCopyMargin)
       refuse(input.filename().string() + " was changed (" + local_time(changed) +
              ") after the run files were written (" + local_time(written) + "); run vem-yx again");
@@ -161,32 +126,32 @@ void check_fresh(const std::filesystem::path& dir, const Run& run) {
 }
 
 /// Both run files must come from a run of this input: same N, frequencies and layers.
-void check_belong_together(const Run& run) {
-  const int n = static_cast<int>(run.record.size());
+void check_belong_together(const run::LoadedRun& run, const RunFiles& files) {
+  const int n = run.settings.n_points;
   const std::size_t m = static_cast<std::size_t>(n / 2 + 1);
-  const double df = common::row_frequency(1, n, run.input.settings.time_step);
+  const double df = common::row_frequency(1, n, run.settings.time_step);
   const std::string expected =
       " rows where vem-yx.idt and its record give N = " + std::to_string(n) + " points and so " +
       std::to_string(m);
-  if (run.spectrum.size() != m)
-    refuse(std::string(common::kSpectrumFileName) + " has " + std::to_string(run.spectrum.size()) +
-           expected + kRunAgain);
-  if (run.response.rows.size() != m)
+  if (files.spectrum.size() != m)
+    refuse(std::string(common::kSpectrumFileName) + " has " +
+           std::to_string(files.spectrum.size()) + expected + kRunAgain);
+  if (files.response.rows.size() != m)
     refuse(std::string(common::kResponseFileName) + " has " +
-           std::to_string(run.response.rows.size()) + " response" + expected + kRunAgain);
-  if (!same_value(run.spectrum.front().frequency, df) ||
-      !same_value(run.response.rows.front().frequency, df))
+           std::to_string(files.response.rows.size()) + " response" + expected + kRunAgain);
+  if (!same_value(files.spectrum.front().frequency, df) ||
+      !same_value(files.response.rows.front().frequency, df))
     refuse("the run files start at another frequency than df = 1/(N·tint) = " +
            readable_number(df, 7) + " Hz" + kRunAgain);
 
   const std::vector<common::Layer>& layers = run.input.layers;
   const std::size_t n_layers = layers.size();
-  if (run.response.layers.size() != n_layers)
+  if (files.response.layers.size() != n_layers)
     refuse(std::string(common::kResponseFileName) + " has " +
-           std::to_string(run.response.layers.size()) + " layers where vem-yx.idt has " +
+           std::to_string(files.response.layers.size()) + " layers where vem-yx.idt has " +
            std::to_string(n_layers) + kRunAgain);
   for (std::size_t j = 0; j < n_layers; ++j) {
-    const LayerRow& row = run.response.layers[j];
+    const LayerRow& row = files.response.layers[j];
     if (!same_value(row.thickness, layers[j].thickness) ||
         !same_value(row.density, layers[j].density) ||
         !same_value(row.velocity, layers[j].velocity) ||
@@ -196,167 +161,173 @@ void check_belong_together(const Run& run) {
   }
 }
 
-// Written as the run files are: a new file that replaces the old one when complete, so a link
-// in its place is replaced, never written through.
-void write_text(const std::filesystem::path& path, const std::string& text) {
-  try {
-    common::OutputFile out;
-    out.open(path);
-    out << text;
-    out.close();
-  } catch (const common::Stop&) {
-    file_fault("cannot write " + path.string());
+/// Two members of every point as two columns, the way the peak finders and the smoothing take
+/// them.
+template <typename Point>
+std::pair<std::vector<double>, std::vector<double>> columns(std::span<const Point> points,
+                                                            double Point::*x, double Point::*y) {
+  std::pair<std::vector<double>, std::vector<double>> result;
+  for (const Point& point : points) {
+    result.first.push_back(point.*x);
+    result.second.push_back(point.*y);
   }
+  return result;
 }
 
-// The plot folder is made when missing; whatever else stands under its name (a link, a file)
-// is refused, never followed.
-void make_plot_folder(const std::filesystem::path& folder) {
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-    file_fault("cannot make the folder " + folder.string() + ": " + std::strerror(errno));
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    refuse("cannot use " + folder.string() + ": it is not a folder (a link is not followed)");
+RunIdentity run_identity(const run::LoadedRun& run) {
+  RunIdentity identity;
+  identity.title = input_title(run.text);
+  identity.record_file = run.input.record_file;
+  identity.frag = run.input.frag.substr(0, run.input.frag.find_last_not_of(' ') + 1);
+  std::error_code ignored;
+  const fs::path absolute = fs::absolute(run.dir, ignored);
+  identity.folder = absolute.lexically_normal().string();
+  if (identity.folder.size() > 1 && identity.folder.ends_with('/')) identity.folder.pop_back();
+  identity.run_time = local_time(run_time(run.dir));
+  identity.report_time = local_time(std::chrono::system_clock::now());
+  identity.version = common::kVersion;
+  return identity;
 }
 
 }  // namespace
 
-int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ostream& err) {
+Report describe_run(const run::LoadedRun& run) {
+  const RunFiles files = read_run_files(run);
+  check_fresh(run.dir, files);
+  check_belong_together(run, files);
+  const common::Settings& settings = run.settings;  // as the run used them: N is the record's
+  const int n = settings.n_points;
+
+  const std::vector<ResponsePoint> response =
+      response_points(files.response.rows, n, settings.time_step);
+  const auto [frequency, amplification] =
+      columns<ResponsePoint>(response, &ResponsePoint::frequency, &ResponsePoint::amplification);
+  const std::optional<Peak> highest = highest_point(frequency, amplification);
+  const std::optional<Peak> fundamental = first_peak(frequency, amplification);
+
+  const std::vector<SpectrumPoint> spectrum =
+      spectrum_points(files.spectrum, n, settings.time_step);
+  const auto [spectrum_frequency, fourier_amplitude] = columns<SpectrumPoint>(
+      spectrum, &SpectrumPoint::frequency, &SpectrumPoint::fourier_amplitude);
+  const std::vector<double> smoothed = konno_ohmachi(spectrum_frequency, fourier_amplitude);
+
+  // The record whose spectra the run wrote.
+  const int passes = run::filter_passes(settings);
+  const std::vector<double> analysed = run::analysed_record(settings, run.record);
+
+  const int ifrag = settings.ifrag;
+  Report report;
+  report.plots = {
+      record_plot(run.record, analysed, settings.time_step, ifrag, passes),
+      fourier_plot(spectrum, smoothed, ifrag),
+      amplification_plot(response, fundamental),
+      input_surface_plot(response, ifrag),
+      profile_plot(run.input.layers),
+  };
   try {
-    const Run run = read_run(run_dir);
-    check_fresh(run_dir, run);
-    check_belong_together(run);
-    // As the run used them: the point count N is the record's.
-    common::Settings settings = run.input.settings;
-    settings.n_points = static_cast<int>(run.record.size());
-    const int n = settings.n_points;
-
-    const std::vector<ResponsePoint> response =
-        response_points(run.response.rows, n, settings.time_step);
-    std::vector<double> frequency;
-    std::vector<double> amplification;
-    for (const ResponsePoint& p : response) {
-      frequency.push_back(p.frequency);
-      amplification.push_back(p.amplification);
-    }
-    const std::optional<Peak> highest = highest_point(frequency, amplification);
-    const std::optional<Peak> fundamental = first_peak(frequency, amplification);
-
-    const std::vector<SpectrumPoint> spectrum =
-        spectrum_points(run.spectrum, n, settings.time_step);
-    std::vector<double> spectrum_frequency;
-    std::vector<double> fourier_amplitude;
-    for (const SpectrumPoint& p : spectrum) {
-      spectrum_frequency.push_back(p.frequency);
-      fourier_amplitude.push_back(p.fourier_amplitude);
-    }
-    const std::vector<double> smoothed = konno_ohmachi(spectrum_frequency, fourier_amplitude);
-
-    // The record whose spectra the run wrote: filtered when ifinp asks, then once more always.
-    const int passes = settings.ifinp > 0 ? 2 : 1;
-    std::vector<double> analysed = run.record;
-    const spectral::FilterSettings filter{settings.time_step, settings.bandwidth, settings.low_cut,
-                                          settings.high_cut};
-    try {
-      const spectral::TransformPlan plan(analysed.size());
-      for (int pass = 0; pass < passes; ++pass) spectral::filter_record(analysed, filter, plan);
-    } catch (const common::Stop& stop) {
-      refuse("the filter of vem-yx.idt refuses its settings (" + std::string(stop.what()) +
-             "), so the run cannot have written these files; run vem-yx again");
-    }
-
-    const int ifrag = settings.ifrag;
-    std::vector<PlotFiles> plots = {
-        record_plot(run.record, analysed, settings.time_step, ifrag, passes),
-        fourier_plot(spectrum, smoothed, ifrag),
-        amplification_plot(response, fundamental),
-        input_surface_plot(response, ifrag),
-        profile_plot(run.input.layers),
-    };
-    try {
-      for (PlotFiles& plot : iteration_plots(run_dir, run.input.layers))
-        plots.push_back(std::move(plot));
-    } catch (const common::BadRunFile& bad) {
-      refuse(bad.what());
-    }
-    const std::size_t run_plots = plots.size();
-    MotionRun motion_run;
-    motion_run.ifrag = ifrag;
-    motion_run.input_motion = analysed;
-    motion_run.time_step = settings.time_step;
-    motion_run.frag = run.input.frag;
-    motion_run.layers = run.input.layers;
-    motion_run.changed_inputs = {run_dir / common::kInputFileName};
-    if (!run.record_path.empty()) motion_run.changed_inputs.push_back(run.record_path);
-    const MotionPlots motion = motion_plots(run_dir, motion_run);
-    if (motion.file_fault) file_fault(motion.left_out);
-    if (!motion.left_out.empty())
-      err << "vem-yx-plot: " << kMotionFolderName
-          << "/ is left out of the report: " << motion.left_out
-          << "; run vem-yx-motion again in this folder to refresh it\n";
-    plots.insert(plots.end(), motion.plots.begin(), motion.plots.end());
-
-    RunIdentity identity;
-    identity.title = input_title(run.input_text);
-    identity.record_file = run.input.record_file;
-    identity.frag = run.input.frag.substr(0, run.input.frag.find_last_not_of(' ') + 1);
-    std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(run_dir, ignored);
-    identity.folder = absolute.lexically_normal().string();
-    if (identity.folder.size() > 1 && identity.folder.ends_with('/')) identity.folder.pop_back();
-    identity.run_time = local_time(run_time(run_dir));
-    identity.report_time = local_time(std::chrono::system_clock::now());
-    identity.version = common::kVersion;
-    ReportContent content;
-    content.identity = identity;
-    content.settings = settings;
-    content.input_ndat = run.input.settings.n_points;
-    content.filter_passes = passes;
-    content.layers = run.response.layers;
-    content.highest = highest;
-    content.fundamental = fundamental;
-    content.plots = std::span<const PlotFiles>(plots).first(run_plots);
-    content.motion = &motion;
-    content.site = site_descriptors(run.input.layers);
-
-    const std::filesystem::path folder = run_dir / kPlotFolderName;
-    std::error_code error;
-    make_plot_folder(folder);
-    if (motion.plots.empty())  // none left from an earlier report to be taken for current
-      for (const char* name : kMotionPlotNames)
-        for (const char* extension : {".dat", ".gp", ".svg"})
-          std::filesystem::remove(folder / (std::string(name) + extension), error);
-    for (const PlotFiles& plot : plots) {
-      write_text(folder / (plot.name + ".dat"), plot.data);
-      write_text(folder / (plot.name + ".gp"), plot.script);
-      std::filesystem::remove(folder / (plot.name + ".svg"), error);  // none stale if gnuplot fails
-    }
-    write_text(folder / kReportName, report_page(content));
-
-    for (const PlotFiles& plot : plots) {
-      const std::string script = plot.name + ".gp";
-      const GnuplotOutcome outcome = run_gnuplot(folder, script, std::getenv("PATH"));
-      if (outcome.end == GnuplotEnd::kNotFound)
-        throw Refusal(kExitGnuplot,
-                      "gnuplot cannot be started (" + outcome.detail +
-                          "): install it (on Debian: apt-get install gnuplot-nox), then run "
-                          "vem-yx-plot again. The data files and the gnuplot scripts are "
-                          "written in " +
-                          folder.string() + ".");
-      const std::filesystem::path svg = folder / (plot.name + ".svg");
-      if (outcome.end == GnuplotEnd::kFailed || !std::filesystem::exists(svg))
-        throw Refusal(kExitGnuplot,
-                      "gnuplot failed on " + script + " in " + folder.string() + " (" +
-                          (outcome.detail.empty() ? "no " + plot.name + ".svg" : outcome.detail) +
-                          ")");
-    }
-    out << "vem-yx-plot: " << plots.size() << " plots and the report are in " << folder.string()
-        << "; open " << (folder / kReportName).string() << " in a browser.\n";
-    return kExitDone;
-  } catch (const Refusal& refusal) {
-    err << "vem-yx-plot: " << refusal.what() << '\n';
-    return refusal.status;
+    for (PlotFiles& plot : iteration_plots(run.dir, run.input.layers))
+      report.plots.push_back(std::move(plot));
+  } catch (const common::BadRunFile& bad) {
+    refuse(bad.what());
   }
+  const std::size_t run_plots = report.plots.size();
+  MotionRun motion_run;
+  motion_run.ifrag = ifrag;
+  motion_run.input_motion = analysed;
+  motion_run.time_step = settings.time_step;
+  motion_run.frag = run.input.frag;
+  motion_run.layers = run.input.layers;
+  motion_run.changed_inputs = {run.dir / common::kInputFileName};
+  if (!files.record_path.empty()) motion_run.changed_inputs.push_back(files.record_path);
+  const MotionPlots motion = motion_plots(run.dir, motion_run);
+  report.motion_left_out = motion.left_out;
+  report.plots.insert(report.plots.end(), motion.plots.begin(), motion.plots.end());
+  if (motion.plots.empty())
+    for (const char* name : kMotionPlotNames)
+      for (const char* extension : {".dat", ".gp", ".svg"})
+        report.stale.push_back(std::string(name) + extension);
+
+  ReportContent content;
+  content.identity = run_identity(run);
+  content.settings = settings;
+  content.input_ndat = run.input.settings.n_points;
+  content.filter_passes = passes;
+  content.layers = files.response.layers;
+  content.highest = highest;
+  content.fundamental = fundamental;
+  content.plots = std::span<const PlotFiles>(report.plots).first(run_plots);
+  content.motion = &motion;
+  content.site = site_descriptors(run.input.layers);
+  report.page = report_page(content);
+  return report;
+}
+
+void make_plots(const fs::path& run_dir, std::ostream& out, std::ostream& err) {
+  const Report report = describe_run(run::load_run(run_dir));
+  if (!report.motion_left_out.empty())
+    err << kProgram << ": " << common::kMotionFolder
+        << "/ is left out of the report: " << report.motion_left_out
+        << "; run vem-yx-motion again in this folder to refresh it\n";
+  const fs::path folder = run_dir / common::kPlotFolder;
+  write_report(folder, report);
+  out << kProgram << ": " << report.plots.size() << " plots and the report are in "
+      << folder.string() << "; open " << (folder / kReportPage).string() << " in a browser.\n";
+}
+
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{
+      "Draws the results of a vem-yx run. Run it in the run directory (or name the directory)\n"
+      "after vem-yx has run there. It reads vem-yx.idt and the record it names, vem-yx.odt,\n"
+      "Acci-yx.frd and Ampo-yx.frd, refuses run files that no longer belong to vem-yx.idt (a\n"
+      "value changed, or an input file saved after the run) and writes the folder vem-yx-plots/.\n"
+      "Given a suite folder (vem-yx-suite/, made by vem-yx-suite), it draws the suite instead.",
+      kProgram};
+  std::string run_dir = ".";
+  app.add_option("RUN_DIRECTORY", run_dir,
+                 "the run directory, or a suite folder (default: the working folder)");
+  app.footer(
+      "Files written in RUN_DIRECTORY/vem-yx-plots/:\n"
+      "  record.svg             the record against time, as read and as analysed, peaks marked\n"
+      "  fourier_amplitude.svg  the Fourier amplitude F.Amp. against frequency, log-log, with its\n"
+      "                         Konno-Ohmachi smoothing (b = 40)\n"
+      "  amplification.svg      A1/An and AB1/ABn against frequency, log axes, f0 marked\n"
+      "  input_surface.svg      AccB and A1/An * AccB against frequency, log-log\n"
+      "  profile.svg            shear-wave velocity and damping ratio against depth\n"
+      "  report.html            the run's title, record and folder, the peak amplification, f0,\n"
+      "                         the site period and Vs30, the settings, the layers and the plots;\n"
+      "                         open it in any browser, it needs nothing but this folder\n"
+      "When vem-yx-motion has written vem-yx-motion/ for vem-yx.idt as it stands, the report "
+      "shows\n"
+      "its summary values and three more plots:\n"
+      "  motion_acceleration.svg  the input and the surface acceleration against time\n"
+      "  motion_spectra.svg       their response spectra at 5 % damping and their ratio, log "
+      "period\n"
+      "  motion_peaks.svg         peak acceleration, strain and stress against depth\n"
+      "A vem-yx-motion/ of another input, or older than vem-yx.idt or the record, is left out with "
+      "a\n"
+      "line saying why: run vem-yx-motion again.\n"
+      "Every value is drawn at the frequency it belongs to: the run files label row k with k*df,\n"
+      "while its spectrum values belong to (k - 1)*df. Each plot NAME has its data file NAME.dat "
+      "and\n"
+      "its gnuplot script NAME.gp beside it: edit the script and run \"gnuplot NAME.gp\" in the "
+      "folder\n"
+      "to draw it again. vem-yx-plot needs gnuplot (Debian: gnuplot-nox); without it, it still\n"
+      "writes the data files and the scripts.\n"
+      "\n"
+      "A suite folder gets suite_ratio.svg (every run's spectral ratio, the median and\n"
+      "median x exp(+-sigma_ln)), suite_spectra.svg (the input and surface spectra of all runs)\n"
+      "and report.html.\n"
+      "\n"
+      "Exit status: 0 done; 2 the input or a run file cannot be used (the message says which and\n"
+      "where); 3 no record data; 4 the spectral window is refused; 5 a file cannot be read or\n"
+      "written, or gnuplot is missing or failed (the data files and scripts are still written);\n"
+      "64 a wrong command line; 1 an internal error.");
+  if (!common::parse_command_line(app, args, out)) return common::kExitDone;
+  if (is_suite_folder(run_dir))
+    make_suite_plots(run_dir, out);
+  else
+    make_plots(run_dir, out, err);
+  return common::kExitDone;
 }
 
 }  // namespace plot

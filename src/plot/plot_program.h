@@ -3,22 +3,29 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
+#include <vector>
+
+#include "plot/plot_folder.h"
+#include "run/load_run.h"
 
 namespace plot {
 
-inline constexpr const char* kPlotFolderName = "vem-yx-plots";
+/// The plots and the report page of `run`, drawn from its run files vem-yx.odt, Acci-yx.frd and
+/// Ampo-yx.frd, and from vem-yx-motion/ and the iterations of vem-yx-eql when they are beside
+/// them. Run files that cannot be used or no longer belong to vem-yx.idt as it stands (a value
+/// changed, an input file saved after them) are refused (common::Refusal, kExitBadInput;
+/// kExitFileFault for a file that is there but cannot be read).
+Report describe_run(const run::LoadedRun& run);
 
-/// Exit statuses of vem-yx-plot.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitBadRun = 1;   ///< the input or a run file cannot be used
-inline constexpr int kExitGnuplot = 2;  ///< gnuplot is missing or failed; data and scripts written
-inline constexpr int kExitFileFault = 3;  ///< a file cannot be read or written (permission, I/O)
-inline constexpr int kExitUsage = 64;     ///< the command line is wrong
+/// vem-yx-plot on the run folder `run_dir`: reads it, describes it and writes `run_dir`/
+/// vem-yx-plots/. Tells where the report is on `out`, and why vem-yx-motion/ is left out of it
+/// on `err`; refuses with common::Refusal.
+void make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ostream& err);
 
-/// Reads "vem-yx.idt" and its record, "Acci-yx.frd" and "Ampo-yx.frd" in `run_dir`, checks
-/// that they belong together, and writes `run_dir`/vem-yx-plots/: a data file, a gnuplot
-/// script and (drawn by gnuplot) an SVG file per plot, and report.html. Tells where the report
-/// is on `out`, or why it could not be made on `err`. Returns the exit status.
-int make_plots(const std::filesystem::path& run_dir, std::ostream& out, std::ostream& err);
+/// The whole program: `args` is its command line without the program's name ([RUN_DIRECTORY],
+/// --help, --version); a suite folder is drawn as a suite. Returns the exit status; a refusal
+/// is thrown as common::Refusal.
+int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace plot

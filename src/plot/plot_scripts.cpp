@@ -78,11 +78,34 @@ std::string positive(int column) {
   return "(" + c + " > 0 ? " + c + " : NaN)";
 }
 
+/// Log-log axes over the frequencies of `points` and the amplitudes `extent` (the smallest and
+/// the largest positive one), then the plot command `plot` with its key at `key_place`. When
+/// no amplitude is positive, an empty frame that says `nothing` instead; false then.
+template <typename Point>
+bool log_log_plot(std::string& s, std::span<const Point> points, std::pair<double, double> extent,
+                  std::string_view key_place, const std::string& plot, std::string_view nothing) {
+  s += log_axis('x');
+  s += log_axis('y');
+  s += points.empty() ? range('x', 0.1, 10.0)
+                      : range('x', points.front().frequency, points.back().frequency);
+  if (extent.second > 0.0) {
+    s += "set key " + std::string(key_place) + "\n";
+    s += amplitude_range(extent.first, extent.second);
+    s += plot;
+    return true;
+  }
+  s += "unset key\n";
+  s += range('y', 0.1, 10.0);
+  s += empty_frame(nothing);
+  return false;
+}
+
 }  // namespace
 
-std::string preamble(std::string_view name, std::string_view what, int height) {
+std::string script_start(std::string_view name, std::string_view what, int height,
+                         std::string_view key_place) {
   std::string s;
-  s += "# " + std::string(what) + "\n";
+  if (!what.empty()) s += "# " + std::string(what) + "\n";
   s += "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n";
   s += "#   gnuplot " + std::string(name) + ".gp\n";
   s += "reset\n";
@@ -93,7 +116,14 @@ std::string preamble(std::string_view name, std::string_view what, int height) {
   s += "set border lw 1 lc rgb \"#404040\"\n";
   s += "set tics out nomirror scale 0.8\n";
   s += "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n";
-  s += "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  s += "set key ";
+  if (!key_place.empty()) s += std::string(key_place) + " ";
+  s += "box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n";
+  return s;
+}
+
+std::string preamble(std::string_view name, std::string_view what, int height) {
+  std::string s = script_start(name, what, height, "top right");
   s += "set style line 1 lc rgb \"#1f5fa8\" lw 1.6\n";
   s += "set style line 2 lc rgb \"#d1495b\" lw 1.6\n";
   s += "set style line 3 lc rgb \"#6b6b6b\" lw 1.2 dt 2\n";
@@ -216,30 +246,18 @@ PlotFiles fourier_plot(std::span<const SpectrumPoint> points, std::span<const do
   s += "set title \"Fourier amplitude of the record as analysed\"\n";
   s += "set xlabel \"Frequency f [Hz]\"\n";
   s += "set ylabel \"F.Amp. [unit of the record · s]\"\n";
-  s += log_axis('x');
-  s += log_axis('y');
-  if (shown.empty()) {
-    s += range('x', 0.1, 10.0);
-  } else {
-    s += range('x', shown.front().frequency, shown.back().frequency);
-  }
-  const auto [smallest, largest] =
-      positive_extent(std::span<const SpectrumPoint>(shown), {&SpectrumPoint::fourier_amplitude});
-  if (largest > 0.0) {
-    s += "set key bottom left\n";
-    s += amplitude_range(smallest, largest);
-    s += "plot \"fourier_amplitude.dat\" using 1:" + positive(2) +
-         " with lines lw 1 lc rgb \"#9db9d9\" title \"F.Amp.\", \\\n";
-    s += "     \"fourier_amplitude.dat\" using 1:" + positive(3) +
-         " with lines ls 2 lw 2 title \"Konno–Ohmachi, b = 40\"\n";
-  } else {
-    s += "unset key\n";
-    s += range('y', 0.1, 10.0);
-    s += empty_frame(ifrag > 0 ? std::string("F.Amp. is zero at every frequency")
-                               : no_record_words(ifrag) + ": the spectrum is zero");
+  const std::span<const SpectrumPoint> drawn(shown);
+  const bool drawn_any = log_log_plot(
+      s, drawn, positive_extent(drawn, {&SpectrumPoint::fourier_amplitude}), "bottom left",
+      "plot \"fourier_amplitude.dat\" using 1:" + positive(2) +
+          " with lines lw 1 lc rgb \"#9db9d9\" title \"F.Amp.\", \\\n"
+          "     \"fourier_amplitude.dat\" using 1:" +
+          positive(3) + " with lines ls 2 lw 2 title \"Konno–Ohmachi, b = 40\"\n",
+      ifrag > 0 ? std::string("F.Amp. is zero at every frequency")
+                : no_record_words(ifrag) + ": the spectrum is zero");
+  if (!drawn_any)
     plot.caption += ifrag > 0 ? " It is zero at every frequency, so nothing is drawn."
                               : " " + no_record_words(ifrag) + ", so it is zero and not drawn.";
-  }
   return plot;
 }
 
@@ -324,27 +342,15 @@ PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag) {
   s += "set xlabel \"Frequency f [Hz]\"\n";
   s += ifrag > 0 ? "set ylabel \"Amplitude [unit of the record]\"\n"
                  : "set ylabel \"Amplitude [–]\"\n";
-  s += log_axis('x');
-  s += log_axis('y');
-  if (points.empty()) {
-    s += range('x', 0.1, 10.0);
-  } else {
-    s += range('x', points.front().frequency, points.back().frequency);
-  }
-  const auto [smallest, largest] =
-      positive_extent(points, {&ResponsePoint::input_amplitude, &ResponsePoint::surface_amplitude});
-  if (largest > 0.0) {
-    s += "set key bottom center\n";
-    s += amplitude_range(smallest, largest);
-    s += "plot \"input_surface.dat\" using 1:" + positive(2) +
-         " with lines ls 1 title \"AccB (input)\", \\\n";
-    s += "     \"input_surface.dat\" using 1:" + positive(4) +
-         " with lines ls 2 title \"A1/An · AccB (surface)\"\n";
-  } else {
-    s += "unset key\n";
-    s += range('y', 0.1, 10.0);
-    s += empty_frame("AccB and the surface amplitude are zero at every frequency");
-  }
+  log_log_plot(
+      s, points,
+      positive_extent(points, {&ResponsePoint::input_amplitude, &ResponsePoint::surface_amplitude}),
+      "bottom center",
+      "plot \"input_surface.dat\" using 1:" + positive(2) +
+          " with lines ls 1 title \"AccB (input)\", \\\n"
+          "     \"input_surface.dat\" using 1:" +
+          positive(4) + " with lines ls 2 title \"A1/An · AccB (surface)\"\n",
+      "AccB and the surface amplitude are zero at every frequency");
   return plot;
 }
 

@@ -31,8 +31,15 @@ struct PlotFiles {
   std::string script;
 };
 
-/// What every script starts with: a clean state, the SVG terminal `height` pixels high and one
-/// look for all plots (line styles 1 to 3, "NaN" for a missing value). `what` is its comment.
+/// What every script of the plot folder starts with: how to draw it again, a clean state, the SVG
+/// terminal `height` pixels high and one look of frame, grid and key. `key_place` is where the
+/// key stands in gnuplot's words ("" for gnuplot's own place); `what`, unless empty, is the
+/// first comment line.
+std::string script_start(std::string_view name, std::string_view what, int height,
+                         std::string_view key_place);
+
+/// script_start() for the plots of a run: the key top right, line styles 1 to 3 and "NaN" for
+/// a missing value.
 std::string preamble(std::string_view name, std::string_view what, int height = 540);
 
 /// The index of the largest absolute value (the first of equal ones).

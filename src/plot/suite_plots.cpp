@@ -1,16 +1,14 @@
 #include "plot/suite_plots.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
-#include "plot/csv_table.h"
-#include "plot/gnuplot_runner.h"
-#include "plot/plot_program.h"
+#include "common/companion_files.h"
+#include "common/exit_status.h"
+#include "common/run_file_reader.h"
 #include "plot/report_page.h"
 
 namespace plot {
@@ -21,9 +19,10 @@ namespace fs = std::filesystem;
 
 /// The rows of a CSV file as text fields.
 std::vector<std::vector<std::string>> read_csv_fields(const fs::path& path,
-                                                      const std::string& header) {
+                                                      std::string_view header) {
   std::vector<std::vector<std::string>> rows;
-  for (CsvRow& row : read_csv(path, header).rows) rows.push_back(std::move(row.fields));
+  for (common::CsvRow& row : common::read_csv(path, header).rows)
+    rows.push_back(std::move(row.fields));
   return rows;
 }
 
@@ -32,59 +31,38 @@ std::string field(const std::vector<std::string>& row, std::size_t i) {
 }
 
 std::string preamble(const std::string& name) {
-  return "# Written by vem-yx-plot. After editing, draw it again in this folder with:\n"
-         "#   gnuplot " +
-         name +
-         ".gp\n"
-         "reset\nset encoding utf8\n"
-         "set terminal svg size 960,560 enhanced font \"sans-serif,15\" background rgb \"white\"\n"
-         "set output \"" +
-         name +
-         ".svg\"\n"
-         "set border lw 1 lc rgb \"#404040\"\nset tics out nomirror scale 0.8\n"
-         "set grid xtics ytics mxtics mytics lw 1 lc rgb \"#dcdcdc\", lw 1 lc rgb \"#f0f0f0\"\n"
-         "set key top right box lc rgb \"#c8c8c8\" opaque samplen 2.5 spacing 1.2\n"
+  return script_start(name, "", 560, "top right") +
          "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n"
          "set xlabel \"Period T [s]\"\nset datafile missing \"NaN\"\n";
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error(path.string() + ": cannot be written");
 }
 
 }  // namespace
 
 bool is_suite_folder(const std::filesystem::path& dir) {
   std::error_code ec;
-  return fs::is_regular_file(dir / "motions.csv", ec) && fs::is_regular_file(dir / "runs.csv", ec);
+  return fs::is_regular_file(dir / common::kPlanFile, ec) &&
+         fs::is_regular_file(dir / common::kRunsFile, ec);
 }
 
-int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  const fs::path plots = dir / kPlotFolderName;
+Report describe_suite(const std::filesystem::path& dir) {
   std::string runs_data;
   std::vector<std::vector<std::string>> runs;
   std::vector<std::vector<std::string>> statistics;
   int used = 0;
   try {
-    runs = read_csv_fields(dir / "runs.csv",
-                           "run,record,frag,scale,exit_status,pga_input,pga_surface,converged");
-    statistics = read_csv_fields(dir / "spectra.csv",
-                                 "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,"
-                                 "median_psa_surface,n");
+    runs = read_csv_fields(dir / common::kRunsFile, common::kRunsHeader);
+    statistics = read_csv_fields(dir / common::kSuiteSpectraFile, common::kSuiteSpectraHeader);
     for (const auto& run : runs) {
       if (field(run, 4) != "0") continue;
       // An equivalent-linear run says whether it converged; its spectra are those of the
       // strain-compatible ground.
-      const fs::path motion = field(run, 7).empty()
-                                  ? dir / field(run, 0) / "vem-yx-motion"
-                                  : dir / field(run, 0) / "vem-yx-eql" / "vem-yx-motion";
-      const CsvTable table =
-          read_csv(motion / "spectra.csv", "period_s,damping,psa_input,psa_surface,ratio");
+      const fs::path motion =
+          field(run, 7).empty() ? dir / field(run, 0) / common::kMotionFolder
+                                : dir / field(run, 0) / common::kEqlFolder / common::kMotionFolder;
+      const common::CsvTable table =
+          common::read_csv(motion / common::kMotionSpectraFile, common::kMotionSpectraHeader);
       runs_data += "# " + field(run, 0) + ": period_s ratio psa_input psa_surface (5 %)\n";
-      for (const CsvRow& row : table.rows) {
+      for (const common::CsvRow& row : table.rows) {
         // A damping that is no number is told with its file and line.
         if (std::abs(table.number(row, 1) - 0.05) > 1e-9) continue;
         const auto& cells = row.fields;
@@ -94,9 +72,8 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       runs_data += "\n\n";
       ++used;
     }
-  } catch (const std::exception& error) {
-    err << "vem-yx-plot: " << error.what() << '\n';
-    return kExitBadRun;
+  } catch (const common::BadRunFile& bad) {
+    common::refuse(common::kExitBadInput, bad.what());
   }
   std::string suite_data =
       "# period_s median_ratio ln_std_ratio median_psa_input "
@@ -165,29 +142,19 @@ int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::o
       "with their medians.</p><img src=\"suite_spectra.svg\" alt=\"response spectra\">\n" +
       std::string(kImageLoadMarker) + "</body></html>\n";
 
-  try {
-    std::error_code ec;
-    fs::create_directories(plots, ec);
-    write_text(plots / "suite_runs.dat", runs_data);
-    write_text(plots / "suite.dat", suite_data);
-    write_text(plots / "suite_ratio.gp", ratio);
-    write_text(plots / "suite_spectra.gp", spectra);
-    write_text(plots / "report.html", page);
-  } catch (const std::exception& error) {
-    err << "vem-yx-plot: " << error.what() << '\n';
-    return kExitBadRun;
-  }
-  for (const char* script : {"suite_ratio.gp", "suite_spectra.gp"}) {
-    const auto outcome = run_gnuplot(plots, script, std::getenv("PATH"));
-    if (outcome.end != GnuplotEnd::kDone) {
-      err << "vem-yx-plot: gnuplot "
-          << (outcome.end == GnuplotEnd::kNotFound ? "not found" : "failed") << " ("
-          << outcome.detail << "); the data files and scripts are in " << plots.string() << '\n';
-      return kExitGnuplot;
-    }
-  }
-  out << "vem-yx-plot: the suite's report is " << (plots / "report.html").string() << '\n';
-  return kExitDone;
+  Report report;
+  report.shared_data = {{"suite_runs.dat", runs_data}, {"suite.dat", suite_data}};
+  // Both scripts read the shared data files: they have none of their own.
+  report.plots = {{"suite_ratio", 560, "", "", ratio}, {"suite_spectra", 560, "", "", spectra}};
+  report.page = page;
+  return report;
+}
+
+void make_suite_plots(const std::filesystem::path& dir, std::ostream& out) {
+  const Report report = describe_suite(dir);
+  const fs::path folder = dir / common::kPlotFolder;
+  write_report(folder, report);
+  out << "vem-yx-plot: the suite's report is " << (folder / kReportPage).string() << '\n';
 }
 
 }  // namespace plot

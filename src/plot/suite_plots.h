@@ -5,14 +5,20 @@
 #include <filesystem>
 #include <ostream>
 
+#include "plot/plot_folder.h"
+
 namespace plot {
 
 /// True when `dir` is a suite folder: it holds the suite's motions.csv and runs.csv.
 bool is_suite_folder(const std::filesystem::path& dir);
 
-/// Reads runs.csv and spectra.csv of the suite folder `dir` and the 5 % spectra of every run
-/// that ended normally, and writes `dir`/vem-yx-plots/: suite_ratio and suite_spectra (data,
-/// gnuplot script, SVG picture) and report.html. Returns vem-yx-plot's exit status.
-int make_suite_plots(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+/// The plots of the suite folder `dir` from its runs.csv and spectra.csv and the 5 % spectra of
+/// every run that ended normally: suite_ratio and suite_spectra (with the data files they share)
+/// and the page. A file that cannot be used is refused (common::Refusal, kExitBadInput).
+Report describe_suite(const std::filesystem::path& dir);
+
+/// vem-yx-plot on a suite folder: describes it, writes `dir`/vem-yx-plots/ and tells where the
+/// report is on `out`; refuses with common::Refusal.
+void make_suite_plots(const std::filesystem::path& dir, std::ostream& out);
 
 }  // namespace plot

@@ -11,7 +11,7 @@
 #include "common/companion_files.h"
 #include "common/exit_status.h"
 #include "motion/motion_program.h"
-#include "plot/plot_program.h"
+#include "plot_outcome.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 
@@ -100,20 +100,13 @@ std::vector<std::vector<std::vector<double>>> data_blocks(const fs::path& file) 
   return blocks;
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using plot_test::Outcome;
 
 Outcome make_plots(const fs::path& dir) {
-  std::ostringstream out, err;
-  const int status = plot::make_plots(dir, out, err);
+  const Outcome outcome = plot_test::run_plot(dir);
   // Where gnuplot is installed, every script must draw.
-  EXPECT_TRUE(status == plot::kExitDone ||
-              (status == plot::kExitGnuplot &&
-               err.str().find("gnuplot cannot be started") != std::string::npos))
-      << out.str() << err.str();
-  return {status, out.str(), err.str()};
+  EXPECT_TRUE(outcome.written()) << outcome.out << outcome.err;
+  return outcome;
 }
 
 bool has_motion_files(const fs::path& folder) {
@@ -277,9 +270,9 @@ TEST(MotionReport, LeavesOutAFolderOfAnotherInput) {
   write_motion_folder(dir.path());
   fs::remove(dir.path() / "vem-yx-motion/spectra.csv");
   fs::create_directory(dir.path() / "vem-yx-motion/spectra.csv");
-  std::ostringstream out, err;
-  EXPECT_EQ(plot::make_plots(dir.path(), out, err), plot::kExitFileFault);
-  EXPECT_EQ(err.str().rfind("vem-yx-plot: cannot read ", 0), 0u) << err.str();
+  const Outcome fault = plot_test::run_plot(dir.path());
+  EXPECT_EQ(fault.status, common::kExitFileFault);
+  EXPECT_EQ(fault.err.rfind("vem-yx-plot: cannot read ", 0), 0u) << fault.err;
 }
 
 }  // namespace

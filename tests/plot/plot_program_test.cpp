@@ -2,6 +2,7 @@
 #include "plot/plot_program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "common/exit_status.h"
 #include "motion/motion_program.h"
 #include "one_layer_run.h"
+#include "plot_outcome.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 
@@ -76,7 +78,8 @@ TEST(PlotProgram, WithoutGnuplotLeavesDataAndScripts) {
   fs::create_directory(empty_path);
   const fs::path folder = dir.path() / "vem-yx-plots";
 
-  EXPECT_EQ(run_in(dir.path(), "PATH=" + quoted(empty_path) + " " + quoted(VEMYX_PLOT_BINARY)), 2);
+  EXPECT_EQ(run_in(dir.path(), "PATH=" + quoted(empty_path) + " " + quoted(VEMYX_PLOT_BINARY)),
+            common::kExitFileFault);
   EXPECT_NE(read_file(dir.path() / "console.txt").find("gnuplot cannot be started"),
             std::string::npos)
       << read_file(dir.path() / "console.txt");
@@ -103,30 +106,69 @@ TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
   };
   const Case cases[] = {
       {"no spectrum file", [](const fs::path& d) { fs::remove(d / "Acci-yx.frd"); },
-       plot::kExitBadRun, "vem-yx-plot: there is no readable Acci-yx.frd in "},
+       common::kExitBadInput, "vem-yx-plot: there is no readable Acci-yx.frd in "},
       {"damaged response file",
        [](const fs::path& d) { testing_util::write_file(d / "Ampo-yx.frd", " / No., H /\n"); },
-       plot::kExitBadRun, "vem-yx-plot: Ampo-yx.frd"},
+       common::kExitBadInput, "vem-yx-plot: Ampo-yx.frd"},
       {"spectrum file is a folder",
        [](const fs::path& d) {
          fs::remove(d / "Acci-yx.frd");
          fs::create_directory(d / "Acci-yx.frd");
        },
-       plot::kExitFileFault, "vem-yx-plot: cannot read "},
+       common::kExitFileFault, "vem-yx-plot: cannot read "},
       {"plot folder is a file",
        [](const fs::path& d) { testing_util::write_file(d / "vem-yx-plots", ""); },
-       plot::kExitBadRun, "vem-yx-plot: cannot use "},
+       common::kExitFileFault, "vem-yx-plot: cannot use "},
       {"a plot file cannot be written",
        [](const fs::path& d) { fs::create_directories(d / "vem-yx-plots" / "record.dat"); },
-       plot::kExitFileFault, "vem-yx-plot: cannot write "},
+       common::kExitFileFault, "vem-yx-plot: cannot write "},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
     plot_test::run_one_layer(dir.path(), plot_test::kDampedLayer);
     c.spoil(dir.path());
-    std::ostringstream out, err;
-    EXPECT_EQ(plot::make_plots(dir.path(), out, err), c.status) << c.name << ": " << err.str();
-    EXPECT_EQ(err.str().rfind(c.message, 0), 0u) << c.name << ": " << err.str();
+    const plot_test::Outcome outcome = plot_test::run_plot(dir.path());
+    EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.err;
+    EXPECT_EQ(outcome.err.rfind(c.message, 0), 0u) << c.name << ": " << outcome.err;
+  }
+}
+
+// The input as vem-yx reads it: where vem-yx stops, vem-yx-plot stops with vem-yx's status.
+TEST(PlotProgram, KeepsTheStatusOfTheRunsOwnRefusal) {
+  ScopedTempDir dir;
+  plot_test::Outcome outcome = plot_test::run_plot(dir.path());
+  EXPECT_EQ(outcome.status, common::kExitBadInput);
+  EXPECT_EQ(outcome.err.rfind("vem-yx-plot: there is no vem-yx.idt in ", 0), 0u) << outcome.err;
+
+  // It names a record that is not there: no record data.
+  fs::copy_file(testing_util::data_dir() / "input_echo" / "vem-yx.idt", dir.path() / "vem-yx.idt");
+  outcome = plot_test::run_plot(dir.path());
+  EXPECT_EQ(outcome.status, common::kExitNoData) << outcome.err;
+  EXPECT_NE(outcome.err.find("Record file cannot be opened: record.acc"), std::string::npos)
+      << outcome.err;
+
+  // A pipe in its place would block a reader for ever.
+  fs::remove(dir.path() / "vem-yx.idt");
+  ASSERT_EQ(::mkfifo((dir.path() / "vem-yx.idt").c_str(), 0600), 0);
+  EXPECT_EQ(plot_test::run_plot(dir.path()).status, common::kExitFileFault);
+  EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-plots"));
+}
+
+TEST(PlotProgram, TakesOneFolderOnTheCommandLine) {
+  const plot_test::Outcome version = plot_test::run_plot(std::vector<std::string>{"--version"});
+  EXPECT_EQ(version.status, common::kExitDone);
+  EXPECT_EQ(version.out.rfind("vem-yx-plot ", 0), 0u) << version.out;
+
+  const plot_test::Outcome help = plot_test::run_plot(std::vector<std::string>{"--help"});
+  EXPECT_EQ(help.status, common::kExitDone);
+  for (const char* part : {"RUN_DIRECTORY", "Exit status: 0 done;", "docs/vem-yx-plot.md"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+
+  const std::vector<std::string> wrong[] = {{"one", "two"}, {"--bogus"}};
+  for (const std::vector<std::string>& args : wrong) {
+    const plot_test::Outcome outcome = plot_test::run_plot(args);
+    EXPECT_EQ(outcome.status, common::kExitUsage) << args.front();
+    EXPECT_NE(outcome.err.find("see vem-yx-plot --help"), std::string::npos) << outcome.err;
   }
 }
 
@@ -142,7 +184,7 @@ TEST(PlotProgram, NeverFollowsLinksNorRunsAProgramOfTheFolder) {
   const fs::path folder = dir.path() / "vem-yx-plots";
 
   fs::create_directory_symlink("outside", folder);
-  EXPECT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), 1);
+  EXPECT_EQ(run_in(dir.path(), quoted(VEMYX_PLOT_BINARY)), common::kExitFileFault);
   EXPECT_NE(read_file(dir.path() / "console.txt").find("not a folder"), std::string::npos)
       << read_file(dir.path() / "console.txt");
   EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "one_layer_run.h"
-#include "plot/plot_program.h"
 #include "plot/run_description.h"
 #include "plot/site_descriptors.h"
 #include "plot/smoothing.h"
+#include "plot_outcome.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 
@@ -82,12 +83,11 @@ std::vector<std::vector<double>> data_rows(const fs::path& file) {
   return rows;
 }
 
+/// vem-yx-plot's status on `dir`, a machine without gnuplot taking the place of done.
 int make_plots(const fs::path& dir, std::string& messages) {
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = plot::make_plots(dir, out, err);
-  messages = out.str() + err.str();
-  return status;
+  const plot_test::Outcome outcome = plot_test::run_plot(dir);
+  messages = outcome.out + outcome.err;
+  return outcome.written() ? common::kExitDone : outcome.status;
 }
 
 // The cosine's line belongs to 32·df = 2.5 Hz, where the soft layer's fundamental is. The run
@@ -99,7 +99,7 @@ TEST(Report, PutsEveryValueAtItsFrequency) {
   run_cosine(dir.path(), kLine);
   std::string messages;
   const int status = make_plots(dir.path(), messages);
-  ASSERT_TRUE(status == plot::kExitDone || status == plot::kExitGnuplot) << messages;
+  ASSERT_EQ(status, common::kExitDone) << messages;
   const fs::path folder = dir.path() / "vem-yx-plots";
 
   const auto surface = data_rows(folder / "input_surface.dat");
@@ -152,7 +152,7 @@ TEST(Report, UndampedGroundKeepsTheAmplificationReadable) {
   plot_test::run_one_layer(dir.path(), {10.0, 72000.0, 0.0});
   std::string messages;
   const int status = make_plots(dir.path(), messages);
-  ASSERT_TRUE(status == plot::kExitDone || status == plot::kExitGnuplot) << messages;
+  ASSERT_EQ(status, common::kExitDone) << messages;
   const fs::path folder = dir.path() / "vem-yx-plots";
   const double top = amplification_top(folder);
   const double peak = 1.0 / 0.45;  // 1/α
@@ -242,7 +242,7 @@ TEST(Report, RefusesAStaleRun) {
   text.replace(text.find(" 0.0 0.0 100.0"), 14, " 0.0 0.5 100.0");
   write_file(input, text);
   std::string messages;
-  EXPECT_EQ(make_plots(dir.path(), messages), plot::kExitBadRun);
+  EXPECT_EQ(make_plots(dir.path(), messages), common::kExitBadInput);
   EXPECT_NE(messages.find("lowcut of /flinf/ is 0 in vem-yx.odt but 0.5 in vem-yx.idt"),
             std::string::npos)
       << messages;
@@ -251,13 +251,13 @@ TEST(Report, RefusesAStaleRun) {
   ASSERT_EQ(run::execute(dir.path(), console), 0);
   const fs::path response = dir.path() / "Ampo-yx.frd";
   fs::last_write_time(response, fs::last_write_time(input) - std::chrono::seconds(5));
-  EXPECT_EQ(make_plots(dir.path(), messages), plot::kExitBadRun);
+  EXPECT_EQ(make_plots(dir.path(), messages), common::kExitBadInput);
   EXPECT_NE(messages.find("vem-yx.idt was changed ("), std::string::npos) << messages;
   EXPECT_NE(messages.find("after the run files were written"), std::string::npos) << messages;
 
   ASSERT_EQ(run::execute(dir.path(), console), 0);
   const int status = make_plots(dir.path(), messages);
-  EXPECT_TRUE(status == plot::kExitDone || status == plot::kExitGnuplot) << messages;
+  EXPECT_EQ(status, common::kExitDone) << messages;
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "plot/plot_program.h"
+#include "common/exit_status.h"
+#include "plot_outcome.h"
 #include "test_util.h"
 
 namespace {
@@ -29,9 +28,8 @@ TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
              "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,2,2\n1,0.05,1,3,3\n"
              "0.1,0.02,1,9,9\n1,0.02,1,9,9\n");
   ASSERT_TRUE(plot::is_suite_folder(s));
-  std::ostringstream out, err;
-  const int status = plot::make_suite_plots(s, out, err);
-  EXPECT_TRUE(status == plot::kExitDone || status == plot::kExitGnuplot) << err.str();
+  const plot_test::Outcome drawn = plot_test::run_plot(s);
+  EXPECT_TRUE(drawn.written()) << drawn.err;
   EXPECT_EQ(read_file(s / "vem-yx-plots/suite_runs.dat"),
             "# 01-NS: period_s ratio psa_input psa_surface (5 %)\n0.1 2 1 2\n1 3 1 3\n\n\n");
   EXPECT_EQ(read_file(s / "vem-yx-plots/suite.dat"),
@@ -43,11 +41,11 @@ TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
   // run file.
   write_file(s / "01-NS/vem-yx-motion/spectra.csv",
              "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,2,2\n1,five,1,3,3\n");
-  std::ostringstream damaged;
-  EXPECT_EQ(plot::make_suite_plots(s, out, damaged), plot::kExitBadRun);
-  EXPECT_NE(damaged.str().find("01-NS/vem-yx-motion/spectra.csv, line 3: \"five\" is not a number"),
+  const plot_test::Outcome damaged = plot_test::run_plot(s);
+  EXPECT_EQ(damaged.status, common::kExitBadInput);
+  EXPECT_NE(damaged.err.find("01-NS/vem-yx-motion/spectra.csv, line 3: \"five\" is not a number"),
             std::string::npos)
-      << damaged.str();
+      << damaged.err;
 }
 
 }  // namespace

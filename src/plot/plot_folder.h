@@ -1,0 +1,42 @@
+// The folder vem-yx-plots/: what vem-yx-plot writes there, made in memory first, then written
+// as the run files are and drawn by gnuplot.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plot/plot_scripts.h"
+
+namespace plot {
+
+/// The page of the report, beside its plots.
+inline constexpr const char* kReportPage = "report.html";
+
+/// A text file of the plot folder.
+struct FolderFile {
+  std::string name;
+  std::string text;
+};
+
+/// Everything vem-yx-plot writes into a plot folder.
+struct Report {
+  /// Each NAME.gp, and NAME.dat unless its data is empty; gnuplot draws NAME.svg from them.
+  std::vector<PlotFiles> plots;
+  std::vector<FolderFile> shared_data;  ///< data files that several scripts read
+  std::string page;                     ///< report.html
+  /// Files an earlier report may have left that no longer belong to this one: removed, so that
+  /// none of them is taken for current.
+  std::vector<std::string> stale;
+  /// Why vem-yx-motion/ beside the run is left out of the report, for the console; empty when
+  /// it is drawn or absent.
+  std::string motion_left_out;
+};
+
+/// Writes `report` into `folder`, made when missing (a link or a file in its place is refused,
+/// never followed), then has gnuplot draw every plot. The data files, the scripts and the page
+/// are written before gnuplot runs; a file that cannot be written, and gnuplot missing or
+/// failing, are refused with kExitFileFault.
+void write_report(const std::filesystem::path& folder, const Report& report);
+
+}  // namespace plot
