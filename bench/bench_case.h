@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/constants.h"
+
 namespace bench_case {
 
 /// The input data file of the benchmark case: record "bench.acc" frag NS, 8192 points at 0.01 s,
@@ -59,8 +61,8 @@ class RunDirectory {
     record << "NS   benchmark record\n";
     for (int i = 0; i < 8192; ++i) {
       const double t = i * 0.01;
-      record << 100.0 * std::sin(2.0 * M_PI * 1.7 * t) * std::exp(-0.05 * t) +
-                    30.0 * std::sin(2.0 * M_PI * 6.1 * t + 0.4)
+      record << 100.0 * std::sin(2.0 * common::kPi * 1.7 * t) * std::exp(-0.05 * t) +
+                    30.0 * std::sin(2.0 * common::kPi * 6.1 * t + 0.4)
              << '\n';
     }
   }

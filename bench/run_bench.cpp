@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_case.h"
+#include "common/constants.h"
 #include "common/fields.h"
 #include "common/run_files.h"
 #include "motion/ground_motions.h"
@@ -64,8 +65,8 @@ std::vector<double> bench_motion() {
   std::vector<double> a(8192);
   for (std::size_t i = 0; i < a.size(); ++i) {
     const double t = static_cast<double>(i) * 0.01;
-    a[i] = 100.0 * std::sin(2.0 * M_PI * 1.7 * t) * std::exp(-0.05 * t) +
-           30.0 * std::sin(2.0 * M_PI * 6.1 * t + 0.4);
+    a[i] = 100.0 * std::sin(2.0 * common::kPi * 1.7 * t) * std::exp(-0.05 * t) +
+           30.0 * std::sin(2.0 * common::kPi * 6.1 * t + 0.4);
   }
   return a;
 }

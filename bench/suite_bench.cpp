@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench_case.h"
+#include "common/constants.h"
 #include "suite/suite_program.h"
 
 namespace {
@@ -41,8 +42,8 @@ class SuiteDirectory {
       const double f2 = 4.0 + 0.7 * r;
       for (int i = 0; i < 8192; ++i) {
         const double t = i * 0.01;
-        record << 100.0 * std::sin(2.0 * M_PI * f1 * t) * std::exp(-0.05 * t) +
-                      30.0 * std::sin(2.0 * M_PI * f2 * t + 0.4)
+        record << 100.0 * std::sin(2.0 * common::kPi * f1 * t) * std::exp(-0.05 * t) +
+                      30.0 * std::sin(2.0 * common::kPi * f2 * t + 0.4)
                << '\n';
       }
     }

@@ -3,9 +3,6 @@
 
 namespace common {
 
-/// π as the run computes with it.
-inline constexpr double kPi = 3.141592653589793;
-
 /// The frequency [Hz] of row (element) k of a one-sided spectrum of N = `n_points` values
 /// sampled every `time_step` seconds: k / (N·tint), in this order of operations.
 inline double row_frequency(int k, int n_points, double time_step) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numbers>
+
+#include "common/constants.h"
 
 namespace eql {
 
@@ -115,7 +116,7 @@ double masing_damping(double strain_pct, double reference_strain_pct, double cur
   const double c1 = -1.1143 * a * a + 1.8618 * a + 0.2523;
   const double c2 = 0.0805 * a * a - 0.0710 * a - 0.0095;
   const double c3 = -0.0005 * a * a + 0.0002 * a + 0.0003;
-  const double d1 = 100.0 / std::numbers::pi * masing_bracket(strain_pct / reference_strain_pct);
+  const double d1 = 100.0 / common::kPi * masing_bracket(strain_pct / reference_strain_pct);
   return c1 * d1 + c2 * d1 * d1 + c3 * d1 * d1 * d1;
 }
 

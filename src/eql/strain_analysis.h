@@ -12,9 +12,9 @@ namespace eql {
 
 /// The peak strains at the middle of every soil layer for one outcrop acceleration, through
 /// any ground. The input's transform and the inverse transforms' plans are made once, for the
-/// many analyses of an iteration. The transfer functions are those of the motion companion's
-/// layer model (amplitudes from the free surface down, divided by the outcrop's 2·An), at the
-/// frequencies j/(N'·tint) of the padded length N' = kPaddingFactor·N.
+/// many analyses of an iteration. The transfer functions are the motion companion's own
+/// (motion::GroundTransfer), at the frequencies j/(N'·tint) of the padded length
+/// N' = kPaddingFactor·N.
 class StrainAnalysis {
  public:
   /// `input`: N outcrop accelerations at `time_step` (tint) in record units; `acc_unit`
@@ -29,8 +29,6 @@ class StrainAnalysis {
   double d_omega_;
   motion::RealTransform transform_;
   std::vector<std::complex<double>> displacement_;  ///< outcrop displacement, bin by bin
-  std::vector<std::complex<double>> spectrum_;
-  std::vector<double> history_;
 };
 
 }  // namespace eql

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/format.h"
 #include "common/settings.h"
 #include "layered/layer_matrices.h"

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/constants.h"
 #include "motion/ground_transfer.h"
 #include "motion/largest_magnitude.h"
 #include "motion/real_transform.h"
 
 namespace motion {
-
-namespace {
-
-constexpr double kTwoPi = 2.0 * 3.141592653589793;
-
-}  // namespace
 
 GroundMotions ground_motions(std::span<const double> input, double time_step,
                              std::span<const common::Layer> layers, std::optional<double> acc_unit,
@@ -27,7 +22,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   transform.forward(input, input_spectrum);
 
   const double df = 1.0 / (static_cast<double>(padded) * time_step);
-  const double d_omega = kTwoPi * df;
+  const double d_omega = common::kTwoPi * df;
   const TransferSpectra ground = GroundTransfer(layers).spectra(d_omega, bins);
   const std::size_t layer_count = layers.size();
 

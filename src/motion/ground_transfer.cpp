@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace motion {
 
@@ -44,9 +45,10 @@ struct LayerTerms {
 };
 
 // One layer's step for `count` bins: from the half-layer factors and the amplitudes (A, B) at
-// its top, the motion there and the strain at its middle, and (A, B) at its bottom in place.
-// Plain real arithmetic on separate arrays, so that the compiler can vectorise it. Returns
-// whether a part of A or B may lie beyond kRescaleAbove.
+// its top, the motion there (when kWithTop) and the strain at its middle, and (A, B) at its
+// bottom in place. Plain real arithmetic on separate arrays, so that the compiler can vectorise
+// it. Returns whether a part of A or B may lie beyond kRescaleAbove.
+template <bool kWithTop>
 bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict omega,
                 const double* __restrict half_up_re, const double* __restrict half_up_im,
                 const double* __restrict half_down_re, const double* __restrict half_down_im,
@@ -58,8 +60,10 @@ bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict
     const double ar = a_re[j], ai = a_im[j], br = b_re[j], bi = b_im[j];
     const double hur = half_up_re[j], hui = half_up_im[j];
     const double hdr = half_down_re[j], hdi = half_down_im[j];
-    top_re[j] = ar + br;
-    top_im[j] = ai + bi;
+    if constexpr (kWithTop) {
+      top_re[j] = ar + br;
+      top_im[j] = ai + bi;
+    }
     // A·exp(i·kc·H/2) and B·exp(−i·kc·H/2) at the middle give the strain there, and once more
     // turned, the waves at the bottom.
     const double mar = ar * hur - ai * hui, mai = ar * hui + ai * hur;
@@ -96,12 +100,19 @@ GroundTransfer::GroundTransfer(std::span<const common::Layer> layers) {
   }
 }
 
-TransferSpectra::TransferSpectra(std::size_t layers, std::size_t bins)
-    : bins_(bins), top_(layers * bins), strain_((layers - 1) * bins), per_outcrop_(bins) {}
+TransferSpectra::TransferSpectra(std::size_t layers, std::size_t bins, bool with_top)
+    : bins_(bins),
+      with_top_(with_top),
+      top_(with_top ? layers * bins : 0),
+      strain_((layers - 1) * bins),
+      per_outcrop_(bins) {}
 
-TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const {
+// Both kinds as one template, so that each calls its own layer step directly and the compiler
+// can inline it.
+template <bool kWithTop>
+TransferSpectra GroundTransfer::compute(double d_omega, std::size_t bins) const {
   const std::size_t n = interfaces_.size();
-  TransferSpectra result(n + 1, bins);
+  TransferSpectra result(n + 1, bins, kWithTop);
   // (A, B) at every bin from the free surface down, one layer at a time; each pair is kept as
   // a mantissa pair and a power of two, so that no product overflows however deep and damped
   // the ground.
@@ -128,8 +139,8 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
       offset_down_re[i] = f.down_re;
       offset_down_im[i] = f.down_im;
     }
-    double* top_re = result.top_.re.get() + k * bins;
-    double* top_im = result.top_.im.get() + k * bins;
+    double* top_re = kWithTop ? result.top_.re.get() + k * bins : nullptr;
+    double* top_im = kWithTop ? result.top_.im.get() + k * bins : nullptr;
     double* strain_re = result.strain_.re.get() + k * bins;
     double* strain_im = result.strain_.im.get() + k * bins;
     if (!exponent.empty())
@@ -152,10 +163,11 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
           down_im[i] = base.down_re * offset_down_im[i] + base.down_im * offset_down_re[i];
         }
       }
-      large |= layer_step(count, layer_terms, omegas.data() + block, up_re, up_im, down_re, down_im,
-                          a_re.data() + block, a_im.data() + block, b_re.data() + block,
-                          b_im.data() + block, top_re + block, top_im + block, strain_re + block,
-                          strain_im + block);
+      large |= layer_step<kWithTop>(
+          count, layer_terms, omegas.data() + block, up_re, up_im, down_re, down_im,
+          a_re.data() + block, a_im.data() + block, b_re.data() + block, b_im.data() + block,
+          kWithTop ? top_re + block : nullptr, kWithTop ? top_im + block : nullptr,
+          strain_re + block, strain_im + block);
     }
     if (!large) continue;
     for (std::size_t j = 0; j < bins; ++j) {
@@ -175,19 +187,31 @@ TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const 
       }
     }
   }
-  double* top_re = result.top_.re.get() + n * bins;
-  double* top_im = result.top_.im.get() + n * bins;
   if (!exponent.empty())
     std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + n * bins);
+  if constexpr (kWithTop) {
+    double* top_re = result.top_.re.get() + n * bins;
+    double* top_im = result.top_.im.get() + n * bins;
+    for (std::size_t j = 0; j < bins; ++j) {
+      top_re[j] = a_re[j] + b_re[j];
+      top_im[j] = a_im[j] + b_im[j];
+    }
+  }
   for (std::size_t j = 0; j < bins; ++j) {
-    top_re[j] = a_re[j] + b_re[j];
-    top_im[j] = a_im[j] + b_im[j];
     // Outcrop motion 2·An: each quantity over 2·An, its power of two restored last.
     const Complex per_outcrop = Complex(0.5, 0.0) / Complex(a_re[j], a_im[j]);
     result.per_outcrop_.re[j] = per_outcrop.real();
     result.per_outcrop_.im[j] = per_outcrop.imag();
   }
   return result;
+}
+
+TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const {
+  return compute<true>(d_omega, bins);
+}
+
+TransferSpectra GroundTransfer::strain_spectra(double d_omega, std::size_t bins) const {
+  return compute<false>(d_omega, bins);
 }
 
 void GroundTransfer::at(double omega, std::span<Complex> top, std::span<Complex> strain) const {
@@ -207,6 +231,7 @@ void GroundTransfer::at(double omega, std::span<Complex> top, std::span<Complex>
 
 void TransferSpectra::top_times(std::size_t m, std::span<const Complex> weight,
                                 std::span<Complex> out) const {
+  if (!with_top_) throw std::logic_error("top_times on the spectra of the strains alone");
   times(top_, m, weight, out, Complex(1.0, 0.0), false);
 }
 

@@ -39,8 +39,14 @@ class GroundTransfer {
   /// The same at the `bins` circular frequencies j·d_omega, j = 0 .. bins − 1, all at once: far
   /// cheaper than `at` bin by bin.
   TransferSpectra spectra(double d_omega, std::size_t bins) const;
+  /// The strains alone, bit for bit those of `spectra`: for the many analyses that need no
+  /// motion, without the work and memory of the top rows. Its top_times throws.
+  TransferSpectra strain_spectra(double d_omega, std::size_t bins) const;
 
  private:
+  template <bool kWithTop>
+  TransferSpectra compute(double d_omega, std::size_t bins) const;
+
   std::vector<layered::InterfaceTerms> interfaces_;
   std::vector<double> thickness_;
   std::vector<Complex> slowness_;  // 1/vc
@@ -52,7 +58,8 @@ class TransferSpectra {
  public:
   std::size_t bins() const { return bins_; }
 
-  /// out[j] = top[m] at bin j · weight[j] (weight and out hold bins() values).
+  /// out[j] = top[m] at bin j · weight[j] (weight and out hold bins() values). Throws
+  /// std::logic_error on the spectra of GroundTransfer::strain_spectra.
   void top_times(std::size_t m, std::span<const Complex> weight, std::span<Complex> out) const;
   /// out[j] = strain[m] at bin j · weight[j] · factor.
   void strain_times(std::size_t m, std::span<const Complex> weight, std::span<Complex> out,
@@ -60,7 +67,7 @@ class TransferSpectra {
 
  private:
   friend class GroundTransfer;
-  TransferSpectra(std::size_t layers, std::size_t bins);
+  TransferSpectra(std::size_t layers, std::size_t bins, bool with_top);
 
   // One row of bins per layer (real and imaginary parts apart, so the loops vectorise), left
   // uninitialised until filled.
@@ -72,6 +79,7 @@ class TransferSpectra {
              std::span<Complex> out, Complex factor, bool with_factor) const;
 
   std::size_t bins_;
+  bool with_top_;
   Rows top_, strain_;
   // The power of two of every layer's row, per bin; empty while all are zero.
   std::vector<int> exponent_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "common/constants.h"
 #include "motion/largest_magnitude.h"
 
 namespace motion {
@@ -11,7 +12,7 @@ namespace motion {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kTwoPi = 2.0 * 3.141592653589793;
+using common::kTwoPi;
 
 // The peak is accepted when its two estimates differ by less than this share; the promise is
 // 1e-3.

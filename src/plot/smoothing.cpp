@@ -3,13 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
+
 namespace plot {
-
-namespace {
-
-constexpr double kPi = 3.141592653589793;
-
-}  // namespace
 
 std::vector<double> konno_ohmachi(std::span<const double> frequency,
                                   std::span<const double> amplitude, double b) {
@@ -25,7 +21,7 @@ std::vector<double> konno_ohmachi(std::span<const double> frequency,
     for (std::size_t i = 0; i < n; ++i) {
       if (!(frequency[i] > 0.0) || !std::isfinite(amplitude[i])) continue;
       const double x = b * (log_f[i] - log_f[c]);
-      if (std::abs(x) >= kPi) continue;
+      if (std::abs(x) >= common::kPi) continue;
       double w = 1.0;
       if (x != 0.0) {
         const double r = std::sin(x) / x;

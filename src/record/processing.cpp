@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "common/constants.h"
 
 namespace record {
 
@@ -78,8 +79,7 @@ void cosine_taper(std::span<double> values, std::size_t count) {
   count = std::min(count, n / 2);
   for (std::size_t i = 0; i < count; ++i) {
     const double w =
-        0.5 *
-        (1.0 - std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(count)));
+        0.5 * (1.0 - std::cos(common::kPi * static_cast<double>(i) / static_cast<double>(count)));
     values[i] *= w;
     values[n - 1 - i] *= w;
   }
@@ -96,7 +96,7 @@ double arias_intensity(std::span<const double> values, double dt, Unit unit) {
   const double to_metres = gal_per_unit(unit) / 100.0;
   double sum = 0.0;
   for (const double v : values) sum += (v * to_metres) * (v * to_metres);
-  return std::numbers::pi / (2.0 * kGalPerG / 100.0) * sum * dt;
+  return common::kPi / (2.0 * kGalPerG / 100.0) * sum * dt;
 }
 
 AriasWindow choose_arias_window(std::span<const double> values, std::size_t max_count) {

@@ -7,7 +7,8 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
-#include <numbers>
+
+#include "common/constants.h"
 
 namespace record {
 
@@ -85,7 +86,7 @@ Resampled resample(std::span<const double> values, double dt, double new_dt) {
       if (f >= out.stop_edge_hz)
         gain = 0.0;
       else if (f > out.pass_edge_hz)
-        gain *= 0.5 * (1.0 + std::cos(std::numbers::pi * (f - out.pass_edge_hz) /
+        gain *= 0.5 * (1.0 + std::cos(common::kPi * (f - out.pass_edge_hz) /
                                       (out.stop_edge_hz - out.pass_edge_hz)));
     } else if (big_n % 2 == 0 && k == big_n / 2 && big_m > big_n) {
       // The old Nyquist term is its own partner; inside the longer series it has one.

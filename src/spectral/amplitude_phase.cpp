@@ -7,8 +7,6 @@
 
 namespace spectral {
 
-static_assert(kTwoPi == 2 * kPi);
-
 double detail::phase_of(std::complex<double> value) {
   const double x = value.real();
   const double y = value.imag();

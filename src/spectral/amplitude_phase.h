@@ -5,10 +5,12 @@
 #include <span>
 #include <vector>
 
+#include "common/constants.h"
+
 namespace spectral {
 
-/// 2 * pi as the phase folding uses it: twice kPi, written out.
-inline constexpr double kTwoPi = 6.283185307179586;
+/// 2 * pi as the phase folding uses it.
+using common::kTwoPi;
 
 /// The four one-sided spectra of a record, M = N/2 + 1 values each; index k (0-based) belongs to
 /// element k + 1, labelled with the frequency (k + 1) / (N * tint).

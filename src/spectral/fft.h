@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/format.h"
 
 namespace spectral {

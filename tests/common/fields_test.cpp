@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/constants.h"
+
 namespace {
 
 TEST(EField, WritesLayouts) {
@@ -33,7 +35,7 @@ TEST(EField, WritesLayouts) {
       {inf, "       Infinity"},
       {-inf, "      -Infinity"},
       {0.024414062500000, "  0.2441406E-01"},
-      {3.141592653589793, "  0.3141593E+01"},
+      {common::kPi, "  0.3141593E+01"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(common::e_field(c.value, 15, 7), c.expected) << c.value;

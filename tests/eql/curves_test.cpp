@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
+
+#include "common/constants.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ double masing_damping_by_energy(double strain, double reference) {
   for (int i = 1; i < n; ++i) integral += (i % 2 ? 4.0 : 2.0) * tau(i * h);
   integral *= h / 3.0;
   const double loop = 8.0 * integral - 4.0 * strain * tau(strain);
-  return 100.0 * loop / (4.0 * std::numbers::pi * strain * tau(strain) / 2.0);
+  return 100.0 * loop / (4.0 * common::kPi * strain * tau(strain) / 2.0);
 }
 
 TEST(MasingDamping, CurvatureOneIsTheHyperbolicLoopScaledByC1) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/companion_files.h"
+#include "common/constants.h"
 #include "common/exit_status.h"
 #include "common/run_files.h"
 #include "eql/equivalent_linear.h"
@@ -37,9 +38,9 @@ std::string record_text() {
   for (int i = 0; i < 1000; ++i) {
     const double t = 0.01 * i;
     const double envelope = t < 2.0 ? t / 2.0 : std::exp(-(t - 2.0) / 2.5);
-    const double value = envelope * (60.0 * std::sin(2 * M_PI * 1.7 * t) +
-                                     40.0 * std::sin(2 * M_PI * 3.1 * t + 0.4) +
-                                     25.0 * std::sin(2 * M_PI * 6.3 * t + 1.1));
+    const double value = envelope * (60.0 * std::sin(2 * common::kPi * 1.7 * t) +
+                                     40.0 * std::sin(2 * common::kPi * 3.1 * t + 0.4) +
+                                     25.0 * std::sin(2 * common::kPi * 6.3 * t + 1.1));
     text << value << "\n";
   }
   return text.str();
@@ -262,7 +263,7 @@ Amplification amplification(std::span<const common::Layer> layers) {
   bool rising = true;
   for (int i = 1; i <= 4000; ++i) {
     const double f = 0.005 * i;
-    ground.at(2 * M_PI * f, top, strain);
+    ground.at(2 * common::kPi * f, top, strain);
     const double value = std::abs(top[0]);
     if (rising && value < before && result.f0 == 0.0) result.f0 = f - 0.005;
     rising = value >= before;

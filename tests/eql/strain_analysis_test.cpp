@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/constants.h"
 #include "motion/ground_motions.h"
 
 namespace {
@@ -26,7 +27,7 @@ TEST(StrainAnalysis, PeakStrainsAgreeWithTheMotionsOfTheGround) {
   std::vector<double> input(2048);
   for (std::size_t i = 0; i < input.size(); ++i) {
     const double t = 0.01 * static_cast<double>(i);
-    input[i] = 150.0 * std::exp(-0.3 * t) * std::sin(2 * M_PI * 2.3 * t) * std::min(t, 1.0);
+    input[i] = 150.0 * std::exp(-0.3 * t) * std::sin(2 * common::kPi * 2.3 * t) * std::min(t, 1.0);
   }
   eql::StrainAnalysis analysis(input, 0.01, 0.01);
   // Several grounds through one analysis, the deep damped one included.

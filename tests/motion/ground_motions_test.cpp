@@ -4,14 +4,16 @@
 
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <vector>
 
+#include "common/constants.h"
 #include "motion/ground_transfer.h"
 
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.141592653589793;
+using common::kPi;
 
 /// One layer (thickness h, density 1.8, velocity v, damping hh) over a half-space whose
 /// impedance rho·Vs is `stiffness` times the layer's.
@@ -118,6 +120,14 @@ TEST(GroundTransfer, SpectraAcrossManyBinsAgreeWithTheTransferAtEachFrequency) {
       spectra.strain_times(m, weight, strain[m]);
       spectra.strain_times(m, weight, stress[m], modulus);
     }
+    // The strains alone are those of the whole spectra bit for bit, rescaled bins included.
+    const motion::TransferSpectra strains_alone = transfer.strain_spectra(c.d_omega, bins);
+    std::vector<Complex> alone(bins);
+    for (std::size_t m = 0; m + 1 < nlay; ++m) {
+      strains_alone.strain_times(m, weight, alone);
+      ASSERT_EQ(alone, strain[m]) << c.name << ", middle of layer " << m + 1;
+    }
+    EXPECT_THROW(strains_alone.top_times(0, weight, alone), std::logic_error) << c.name;
     std::vector<Complex> top_at(nlay), strain_at(nlay - 1);
     for (std::size_t j = 1; j < bins; ++j) {
       const double omega = static_cast<double>(j) * c.d_omega;

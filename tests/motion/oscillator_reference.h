@@ -9,13 +9,15 @@
 #include <span>
 #include <vector>
 
+#include "common/constants.h"
+
 namespace motion_test {
 
 /// The trigonometric interpolation of `samples` zero-padded to `padded` points, evaluated on
 /// the grid time_step/points_per_sample by direct sums (no transform).
 inline std::vector<double> interpolate_directly(std::span<const double> samples, std::size_t padded,
                                                 int points_per_sample) {
-  const double pi = 3.141592653589793;
+  const double pi = common::kPi;
   const std::size_t half = padded / 2;
   std::vector<std::complex<double>> x(half + 1);
   for (std::size_t j = 0; j <= half; ++j)
@@ -36,7 +38,7 @@ inline std::vector<double> interpolate_directly(std::span<const double> samples,
 /// Runge-Kutta step).
 inline double reference_psa(std::span<const double> a, double fine_step, double period,
                             double zeta) {
-  const double omega = 2.0 * 3.141592653589793 / period;
+  const double omega = 2.0 * common::kPi / period;
   const double h = 2.0 * fine_step;
   const auto accel = [&](double u, double v, double ground) {
     return -ground - 2.0 * zeta * omega * v - omega * omega * u;

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/constants.h"
 #include "oscillator_reference.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using common::kPi;
 
 // White noise (the worst case: content up to the Nyquist frequency) and a smooth strong-motion
 // shape, each 128 samples at 0.01 s.

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/exit_status.h"
 #include "one_layer_run.h"
 #include "plot/run_description.h"
@@ -37,7 +37,7 @@ constexpr double kDf = 1.0 / (kN * kTint);
 /// A1/An of one undamped layer (Vs 100, rho 1.8, 10 m) over the half-space (Vs 400, rho 2.0),
 /// in closed form: 1/sqrt(cos²θ + α²sin²θ), θ = ωH/Vs, α = ρ1·V1/(ρ2·V2).
 double one_layer_ratio(double f) {
-  const double theta = 2.0 * std::numbers::pi * f * 10.0 / 100.0;
+  const double theta = 2.0 * common::kPi * f * 10.0 / 100.0;
   const double alpha = (1.8 * 100.0) / (2.0 * 400.0);
   const double c = std::cos(theta);
   const double s = std::sin(theta);
@@ -59,7 +59,7 @@ void run_cosine(const fs::path& dir, int j0) {
   for (int i = 0; i < kN; ++i) {
     char line[64];
     std::snprintf(line, sizeof line, "%.17g\n",
-                  std::cos(2.0 * std::numbers::pi * j0 * i / static_cast<double>(kN)));
+                  std::cos(2.0 * common::kPi * j0 * i / static_cast<double>(kN)));
     record += line;
   }
   write_file(dir / "cosine.acc", record);
@@ -198,7 +198,7 @@ TEST(Report, KonnoOhmachiSmoothing) {
     if (smoothed[i] > smoothed[largest]) largest = i;
   // A little below it: the window holds fewer samples of a linear grid at lower centres.
   EXPECT_NEAR(static_cast<double>(largest), 399.0, 2.0);
-  const double zero_at = 10.0 * std::pow(10.0, std::numbers::pi / 40.0);
+  const double zero_at = 10.0 * std::pow(10.0, common::kPi / 40.0);
   const auto near_zero = static_cast<std::size_t>(std::lround(zero_at / 0.025)) - 1;
   EXPECT_EQ(smoothed[near_zero + 1], 0.0);
   EXPECT_GT(smoothed[near_zero - 40], 1e-3 * smoothed[399]);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
+
+#include "common/constants.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ TEST(CosineTaper, RisesFromZeroAtBothEnds) {
 TEST(AriasIntensity, OfAConstantOneGForOneSecond) {
   // pi/(2g) * g² * 1 s = pi g / 2.
   const std::vector<double> values(100, 1.0);
-  EXPECT_NEAR(record::arias_intensity(values, 0.01, Unit::kG), std::numbers::pi * 9.80665 / 2,
-              1e-12);
+  EXPECT_NEAR(record::arias_intensity(values, 0.01, Unit::kG), common::kPi * 9.80665 / 2, 1e-12);
 }
 
 /// A quiet record with a strong phase between `from` and `to`.

@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <vector>
+
+#include "common/constants.h"
 
 namespace {
 
 std::vector<double> sine(std::size_t n, double dt, double hz) {
   std::vector<double> values(n);
   for (std::size_t i = 0; i < n; ++i)
-    values[i] = std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) * dt);
+    values[i] = std::sin(2.0 * common::kPi * hz * static_cast<double>(i) * dt);
   return values;
 }
 
@@ -21,8 +22,8 @@ double middle_error(const std::vector<double>& values, double dt, double hz, dou
   double worst = 0.0;
   for (std::size_t j = values.size() / 4; j < 3 * values.size() / 4; ++j) {
     const double t = static_cast<double>(j) * dt;
-    worst = std::max(worst,
-                     std::fabs(values[j] - amplitude * std::sin(2.0 * std::numbers::pi * hz * t)));
+    worst =
+        std::max(worst, std::fabs(values[j] - amplitude * std::sin(2.0 * common::kPi * hz * t)));
   }
   return worst;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "test_util.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(RunProgram, TransferCaseFollowsTheClosedForm) {
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const double f = (k + 1) / (16 * 0.01);
     EXPECT_NEAR(rows[k][0], f, 5e-7 * f);
-    const double theta = 2 * M_PI * f * 10.0 / 200.0;
+    const double theta = 2 * common::kPi * f * 10.0 / 200.0;
     const double ratio =
         1 / std::sqrt(std::pow(std::cos(theta), 2) + alpha * alpha * std::pow(std::sin(theta), 2));
     EXPECT_NEAR(rows[k][3], ratio, 5e-7 * ratio) << f;  // seven digits written

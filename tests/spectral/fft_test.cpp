@@ -5,8 +5,11 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <vector>
+
+#include "common/constants.h"
 
 namespace {
 
@@ -92,7 +95,7 @@ TEST(Fft, MatchesDirectTransformOfSinglePrecisionSamples) {
     Spectrum spectrum(n);
     fft(record, spectrum);
 
-    const long double two_pi = 2 * 3.141592653589793238462643383279502884L;
+    const long double two_pi = 2 * std::numbers::pi_v<long double>;
     std::vector<double> error(n);
     for (std::size_t k = 0; k < n; ++k) {
       std::complex<long double> sum = 0;
@@ -127,8 +130,8 @@ TEST(Fft, RoundTripGivesSinglePrecisionRecordBack) {
 // spectra users compare were computed with these angles, and one changed bit shows in them.
 TEST(Twiddles, EveryStageHasTheSinglePrecisionAngles) {
   const auto expected = [](int sign, std::size_t m, std::size_t half) {
-    const double angle = static_cast<double>(sign * static_cast<int>(m)) * 3.141592653589793 /
-                         static_cast<double>(half);
+    const double angle =
+        static_cast<double>(sign * static_cast<int>(m)) * common::kPi / static_cast<double>(half);
     const double theta = static_cast<double>(static_cast<float>(angle));
     return std::complex<double>(std::cos(theta), std::sin(theta));
   };

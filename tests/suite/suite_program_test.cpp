@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "common/constants.h"
 #include "common/exit_status.h"
 #include "test_util.h"
 
@@ -38,7 +39,8 @@ std::string record_text(double f1, double f2) {
   for (int i = 0; i < 200; ++i) {
     const double t = 0.01 * i;
     const double value =
-        100.0 * std::exp(-t) * (std::sin(2 * M_PI * f1 * t) + 0.5 * std::sin(2 * M_PI * f2 * t));
+        100.0 * std::exp(-t) *
+        (std::sin(2 * common::kPi * f1 * t) + 0.5 * std::sin(2 * common::kPi * f2 * t));
     char line[64];
     std::snprintf(line, sizeof line, "%12.6f\n", value);
     text += line;
