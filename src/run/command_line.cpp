@@ -30,6 +30,8 @@ Options:
 Exit status: 0 normal end (7777); 2 input that cannot be used (9999); 3 no record data
 (5555); 4 spectral window bandwidth refused; 5 a run file cannot be read or written;
 1 internal error; 64 a wrong command line (nothing read or written).
+
+Full description: docs/vem-yx.md in the vem-yx sources.
 )";
 
 int usage_error(std::ostream& err, const std::string& what) {

@@ -25,7 +25,18 @@ int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream
 }
 
 int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  return eql::run_program({dir.string()}, out, err);
+  try {
+    const run::LoadedRun run = run::load_run(dir);
+    // One thread for the motions, as for the linear ones.
+    const eql::EqlReport report =
+        eql::write_eql_folder(dir, run, eql::analyse(run, eql::EqlOptions{}), 1);
+    out << report.out;
+    err << report.err;
+    return report.status;
+  } catch (const common::Refusal& refusal) {
+    err << kEqlProgram << ": " << common::console_text(refusal.what()) << '\n';
+    return refusal.status;
+  }
 }
 
 }  // namespace suite
