@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Checks that the C++ files changed by the last commit (against its first parent) are laid out
-# as clang-format lays them out (.clang-format). A clone without the parent commit, such as a
-# shallow one, has nothing to compare with: the check says so and passes.
+# Checks that every tracked C++ file (git ls-files '*.h' '*.cpp') is laid out as clang-format
+# lays it out (.clang-format). A check that cannot run fails: without clang-format (tools/setup.sh
+# installs it) or outside a git checkout. All files, not only those a commit changed, so that
+# the result depends neither on the history a clone holds nor on which commit is checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v clang-format >/dev/null; then
-  echo "format check skipped: clang-format is not installed"
-  exit 0
+  echo "format check: clang-format is not installed; install it with: bash tools/setup.sh" >&2
+  exit 1
 fi
-if ! git rev-parse --verify --quiet HEAD~1 >/dev/null; then
-  echo "format check skipped: no parent commit to compare with"
-  exit 0
+if ! files="$(git ls-files -- '*.h' '*.cpp')"; then
+  echo "format check: git cannot list the tracked files here" >&2
+  exit 1
 fi
-mapfile -t files < <(git diff --name-only --diff-filter=AM HEAD~1 HEAD -- '*.h' '*.cpp')
-if [ ${#files[@]} -eq 0 ]; then
-  echo "format check: no C++ file changed"
-  exit 0
+mapfile -t files <<<"$files"
+if [ -z "${files[0]}" ]; then
+  echo "format check: git lists no C++ file" >&2
+  exit 1
 fi
 clang-format --dry-run --Werror "${files[@]}"
-echo "format check: ${#files[@]} changed C++ files are laid out as .clang-format asks"
+echo "format check: the ${#files[@]} tracked C++ files are laid out as .clang-format asks" \
+  "($(clang-format --version))"
