@@ -56,12 +56,9 @@ template <typename Body>
 int companion_main(std::string_view program, int argc, char** argv, Body body) {
   keep_freed_memory();
   try {
-    try {
+    return told_refusal(program, std::cerr, [&] {
       return body(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
-    } catch (const Refusal& refusal) {
-      std::cerr << program << ": " << console_text(refusal.what()) << '\n';
-      return refusal.status;
-    }
+    });
   } catch (const std::bad_alloc&) {
     std::cerr << program << ": internal error: out of memory\n";
   } catch (const std::exception& error) {

@@ -2,8 +2,10 @@
 // message and a status up to a program's main.
 #pragma once
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -31,6 +33,21 @@ struct Refusal : std::runtime_error {
 
 [[noreturn]] inline void refuse(int status, const std::string& message) {
   throw Refusal(status, message);
+}
+
+std::string console_text(std::string_view text);
+
+/// Runs `body` (a function returning an exit status); a Refusal it throws is told on `err`
+/// after the program's name, and its status returned: what a caller in the same process (the
+/// suite, another companion, a test) sees as the process's caller would.
+template <typename Body>
+int told_refusal(std::string_view program, std::ostream& err, Body body) {
+  try {
+    return body();
+  } catch (const Refusal& refusal) {
+    err << program << ": " << console_text(refusal.what()) << '\n';
+    return refusal.status;
+  }
 }
 
 /// A stop of the core's readers as a companion reports it: `context` (what was being read),

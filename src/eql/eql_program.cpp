@@ -249,7 +249,7 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
 }
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  try {
+  return common::told_refusal(kProgram, err, [&] {
     const std::optional<ProgramOptions> options = parse_options(args, out);
     if (!options) return common::kExitDone;
     const run::LoadedRun run = run::load_run(options->run_dir);
@@ -257,10 +257,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     out << report.out;
     err << report.err;
     return report.status;
-  } catch (const common::Refusal& refusal) {
-    err << kProgram << ": " << common::console_text(refusal.what()) << '\n';
-    return refusal.status;
-  }
+  });
 }
 
 }  // namespace eql

@@ -323,7 +323,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
 }
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  try {
+  return common::told_refusal(kProgram, err, [&] {
     const std::optional<ProgramOptions> parsed = parse_options(args, out);
     if (!parsed) return common::kExitDone;
     ProgramOptions options = *parsed;
@@ -337,10 +337,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
              "with --acc-unit F or a /motin/ section in vem-yx.idt (a header line, then accunit "
              "in length units of thickl per s^2, e.g. 0.01 for cm/s^2 with metres)\n";
     return common::kExitDone;
-  } catch (const common::Refusal& refusal) {
-    err << kProgram << ": " << common::console_text(refusal.what()) << '\n';
-    return refusal.status;
-  }
+  });
 }
 
 }  // namespace motion

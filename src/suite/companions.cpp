@@ -13,19 +13,16 @@ bool has_eqlin_section(const std::string& input) {
 }
 
 int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  try {
+  return common::told_refusal(kMotionProgram, err, [&] {
     motion::MotionOptions options;
     options.threads = 1;
     out << motion::write_motion_folder(dir, motion::analyse(run::load_run(dir), options));
     return common::kExitDone;
-  } catch (const common::Refusal& refusal) {
-    err << kMotionProgram << ": " << common::console_text(refusal.what()) << '\n';
-    return refusal.status;
-  }
+  });
 }
 
 int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-  try {
+  return common::told_refusal(kEqlProgram, err, [&] {
     const run::LoadedRun run = run::load_run(dir);
     // One thread for the motions, as for the linear ones.
     const eql::EqlReport report =
@@ -33,10 +30,7 @@ int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& e
     out << report.out;
     err << report.err;
     return report.status;
-  } catch (const common::Refusal& refusal) {
-    err << kEqlProgram << ": " << common::console_text(refusal.what()) << '\n';
-    return refusal.status;
-  }
+  });
 }
 
 }  // namespace suite

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
+#include "run/load_run.h"
 
 namespace suite {
 
@@ -113,9 +115,9 @@ std::string record_copy_name(const std::string& record) {
 std::string input_for_motion(const std::string& input, const std::string& record_name,
                              const std::string& frag) {
   auto lines = split_lines(input);
-  std::size_t key = 0;
-  while (key < lines.size() && common::columns(lines[key].body, 1, 7) != "/file_f") ++key;
-  if (key == lines.size()) unusable("the section /file_frag/ is missing");
+  const std::optional<std::size_t> found = run::InputSections(input).key_line("/file_f");
+  if (!found) unusable("the section /file_frag/ is missing");
+  const std::size_t key = *found;
   const auto ends_early = [&] {
     unusable("the section /file_frag/ ends before its frag name line");
   };

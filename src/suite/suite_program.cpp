@@ -251,20 +251,14 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   auto* prepare_flag = app.add_flag("--prepare", prepare, "write the run folders, run nothing");
   app.add_flag("--collect", collect, "summarise run folders that were run elsewhere")
       ->excludes(prepare_flag);
-  try {
+  return common::told_refusal("vem-yx-suite", err, [&] {
     if (!common::parse_command_line(app, args, out)) return common::kExitDone;
     if (collect && !list.empty())
       common::refuse(common::kExitUsage, "--collect takes no LIST; see vem-yx-suite --help");
     if (!collect && list.empty())
       common::refuse(common::kExitUsage, "LIST is required; see vem-yx-suite --help");
-  } catch (const common::Refusal& refusal) {
-    err << "vem-yx-suite: " << refusal.what() << '\n';
-    return refusal.status;
-  }
-
-  const fs::path base = directory;
-  const fs::path suite_dir = base / common::kSuiteFolder;
-  try {
+    const fs::path base = directory;
+    const fs::path suite_dir = base / common::kSuiteFolder;
     if (collect) return collect_suite(suite_dir, out);
     const auto plan = prepare_suite(base, against(base, list));
     if (prepare) {
@@ -275,10 +269,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     run_folders(suite_dir, plan, jobs, out);
     return collect_suite(suite_dir, out);
-  } catch (const common::Refusal& refusal) {
-    err << "vem-yx-suite: " << common::console_text(refusal.what()) << '\n';
-    return refusal.status;
-  }
+  });
 }
 
 }  // namespace suite
