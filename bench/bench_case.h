@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/constants.h"
+#include "scratch_folder.h"
 
 namespace bench_case {
 
@@ -36,28 +37,16 @@ inline void write_ground_input(std::ostream& input) {
 /// at the end.
 class RunDirectory {
  public:
-  RunDirectory() {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "vemyx-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    write_input();
-  }
-  ~RunDirectory() {
-    std::error_code ignored;
-    if (!kept_) std::filesystem::remove_all(path_, ignored);
-  }
+  RunDirectory() : folder_("vemyx-bench") { write_input(); }
   /// Leaves the directory in place at the end, for profiling the run by hand.
-  void keep() { kept_ = true; }
-  RunDirectory(const RunDirectory&) = delete;
-  RunDirectory& operator=(const RunDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  void keep() { folder_.keep(); }
+  const std::filesystem::path& path() const { return folder_.path(); }
 
  private:
   void write_input() {
-    std::ofstream input(path_ / "vem-yx.idt");
+    std::ofstream input(path() / "vem-yx.idt");
     write_ground_input(input);
-    std::ofstream record(path_ / "bench.acc");
+    std::ofstream record(path() / "bench.acc");
     record << "NS   benchmark record\n";
     for (int i = 0; i < 8192; ++i) {
       const double t = i * 0.01;
@@ -66,8 +55,7 @@ class RunDirectory {
              << '\n';
     }
   }
-  std::filesystem::path path_;
-  bool kept_ = false;
+  testing_util::ScratchFolder folder_;
 };
 
 }  // namespace bench_case

@@ -39,11 +39,8 @@ std::vector<double> example_record() {
 /// The run folder of the benchmark, removed at the end.
 class EqlDirectory {
  public:
-  EqlDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "vemyx-eql-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::ofstream input(path_ / "vem-yx.idt");
+  EqlDirectory() : folder_("vemyx-eql-bench") {
+    std::ofstream input(path() / "vem-yx.idt");
     bench_case::write_ground_input(input);
     input << "/motin/\nheader\n0.01\n/eqlin/\nheader\n0.65 1.0 30\nheader\n2.0 9.81 9.81\n"
              "header\n19\nheader\n";
@@ -53,19 +50,15 @@ class EqlDirectory {
     record.insert(record.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n));
     double peak = 0.0;
     for (const double a : record) peak = std::max(peak, std::abs(a));
-    std::ofstream out(path_ / "bench.acc");
+    std::ofstream out(path() / "bench.acc");
     out.precision(9);
     out << "The example record twice, scaled to 0.3 g\nNS   benchmark record\n";
     for (const double a : record) out << a * (0.3 * 980.665 / peak) << '\n';
   }
-  ~EqlDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  testing_util::ScratchFolder folder_;
 };
 
 /// The whole companion to convergence: iterations, the copied input, the vem-yx run and the

@@ -25,18 +25,15 @@ constexpr int kRecords = 11;
 /// A folder with the 20-layer ground, 11 records and their list, removed at the end.
 class SuiteDirectory {
  public:
-  SuiteDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "vemyx-suite-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::ofstream input(path_ / "vem-yx.idt");
+  SuiteDirectory() : folder_("vemyx-suite-bench") {
+    std::ofstream input(path() / "vem-yx.idt");
     bench_case::write_ground_input(input);
     input << "/motin/\nheader\n0.01\n";
-    std::ofstream list(path_ / "list.txt");
+    std::ofstream list(path() / "list.txt");
     for (int r = 0; r < kRecords; ++r) {
       const std::string name = "record-" + std::to_string(r) + ".acc";
       list << name << " NS\n";
-      std::ofstream record(path_ / name);
+      std::ofstream record(path() / name);
       record << "NS   benchmark record " << r << '\n';
       const double f1 = 0.8 + 0.3 * r;
       const double f2 = 4.0 + 0.7 * r;
@@ -48,14 +45,10 @@ class SuiteDirectory {
       }
     }
   }
-  ~SuiteDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  testing_util::ScratchFolder folder_;
 };
 
 int suite_command(const std::vector<std::string>& args) {

@@ -10,25 +10,17 @@
 #include <string_view>
 
 #include "common/stop.h"
+#include "scratch_folder.h"
 
 namespace fuzz {
 
 inline const std::filesystem::path& scratch_dir() {
-  // Never destroyed: the removal at exit runs after the destructors of static objects.
-  static const std::filesystem::path* const dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vemyx-fuzz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    const auto* made = new std::filesystem::path(pattern);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch_dir(), ignored);
-    });
-    return made;
+  // Removed at exit, after the destructors of static objects that may still use it.
+  static testing_util::ScratchFolder* const folder = [] {
+    std::atexit([] { delete folder; });
+    return new testing_util::ScratchFolder("vemyx-fuzz");
   }();
-  return *dir;
+  return folder->path();
 }
 
 inline void write_whole_file(const std::filesystem::path& path, std::string_view text) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/stop.h"
+#include "scratch_folder.h"
 
 /// Expects `statement` to stop the run with `stop_code` and exactly the console lines `lines`.
 #define EXPECT_STOP(statement, stop_code, lines)                \
@@ -24,24 +25,14 @@
 
 namespace testing_util {
 
-/// A fresh directory under the system's temporary folder, removed with everything in it.
-class ScopedTempDir {
- public:
-  ScopedTempDir();
-  ~ScopedTempDir();
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+/// The tests' scratch folder.
+using ScopedTempDir = ScratchFolder;
 
- private:
-  std::filesystem::path path_;
-};
-
-/// The whole contents of a file ("" when it cannot be read).
 /// The lines of `text` with `change` applied, joined again: a damaged copy of a file.
 std::string damaged(const std::string& text,
                     const std::function<void(std::vector<std::string>&)>& change);
 
+/// The whole contents of a file ("" when it cannot be read).
 std::string read_file(const std::filesystem::path& path);
 /// Writes `text` as the whole contents of a file.
 void write_file(const std::filesystem::path& path, const std::string& text);
