@@ -101,4 +101,13 @@ std::string console_text(std::string_view text) {
   return out;
 }
 
+std::string quoted(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  if (text.size() <= kShown) return '"' + console_text(text) + '"';
+  // Cut at a character's start, so that no UTF-8 sequence is split into escapes.
+  std::size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return '"' + console_text(text.substr(0, cut)) + "...\"";
+}
+
 }  // namespace common

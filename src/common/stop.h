@@ -36,4 +36,9 @@ int exit_status(int stop_code);
 /// input quoted in a message cannot act on a terminal. Line ends stay.
 std::string console_text(std::string_view text);
 
+/// User text quoted in a message: at most 40 characters of it (a longer text is cut and ends in
+/// "..."), in double quotes, as console_text() shows it. A message never echoes a whole line
+/// or file back at its reader.
+std::string quoted(std::string_view text);
+
 }  // namespace common

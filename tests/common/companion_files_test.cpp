@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/run_file_reader.h"
+#include "common/stop.h"
 #include "run/record_file.h"
 
 namespace {
@@ -90,6 +91,26 @@ TEST(RecordLayout, AMotionWrittenAsARecordIsReadBackByTheRun) {
   EXPECT_TRUE(common::valid_frag("EW"));
   EXPECT_FALSE(common::valid_frag("E W"));
   EXPECT_FALSE(common::valid_frag("TOOLONG"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Quoted, AtMostFortyCharactersOfUserTextEscapedAndCutAtACharacter) {
+  struct Case {
+    std::string text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"NS", "\"NS\""},
+      {"esc\x1b[2Jape", "\"esc\\x1B[2Jape\""},
+      {std::string(40, 'a'), "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\""},
+      {std::string(300000000 / 1000, 'b'), "\"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb...\""},
+      // A two-byte character across the cut is left out whole, never split into escapes.
+      {std::string(39, 'c') + "\xc3\xa9" + "d", "\"ccccccccccccccccccccccccccccccccccccccc...\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(common::quoted(c.text), c.shown);
 }
 
 }  // namespace
