@@ -51,6 +51,8 @@ constexpr const char* kFooter = R"footer(Layouts (detected from the header, or n
   text    one value a line (give --dt), or a time and a value; lines starting # are comments
 The record file: a title line, the frag line, one value a line (at most 8192 values).
 A record longer than 8192 values is refused unless --window and/or --resample say how to fit.
+An input holds at most 512 MiB in 16777216 lines of at most 1 MiB each, and 16777216 values;
+a resampled record at most 16777216 values.
 
 Exit status: 0 done; 1 internal error; 2 the input cannot be read as its layout says or used
 as asked (the message names the file and the line); 5 the input cannot be read or the output
