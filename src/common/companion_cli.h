@@ -5,12 +5,15 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "common/exit_status.h"
@@ -46,6 +49,37 @@ inline bool parse_command_line(CLI::App& app, const std::vector<std::string>& ar
     throw Refusal(kExitUsage, std::string(error.what()) + "; see " + program + " --help");
   }
   return true;
+}
+
+/// The check of a number given to an option: the whole text is a finite number (a whole number
+/// when `whole`) from `low` (above it when `above_low`) to `high`. A refusal says what the
+/// option takes, `range` (such as "a number of seconds above 0"), and quotes at most 40
+/// characters of what it was given; CLI11 puts the option's name before it.
+inline CLI::Validator number_check(std::string range, double low, double high,
+                                   bool above_low = false, bool whole = false) {
+  return CLI::Validator(
+      [=](std::string& text) {
+        std::string_view digits = text;
+        if (digits.starts_with('+') && digits.size() > 1 && digits[1] != '-')
+          digits.remove_prefix(1);
+        double value = 0.0;
+        bool fits = false;
+        if (whole) {
+          long long integer = 0;
+          const auto [end, error] =
+              std::from_chars(digits.data(), digits.data() + digits.size(), integer);
+          fits = error == std::errc() && end == digits.data() + digits.size();
+          value = static_cast<double>(integer);
+        } else {
+          const auto [end, error] =
+              std::from_chars(digits.data(), digits.data() + digits.size(), value);
+          fits = error == std::errc() && end == digits.data() + digits.size();
+        }
+        fits = fits && !digits.empty() && std::isfinite(value) &&
+               (above_low ? value > low : value >= low) && value <= high;
+        return fits ? std::string() : "takes " + range + ", not " + common::quoted(text);
+      },
+      "");
 }
 
 /// The whole of a companion's main: `body` (a function of the arguments, standard output and

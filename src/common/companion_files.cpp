@@ -5,21 +5,42 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/exit_status.h"
 #include "common/fields.h"
 #include "common/run_file_reader.h"
+#include "common/run_files.h"
+#include "common/stop.h"
 
 namespace common {
 
 namespace {
 
-bool next_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
+namespace fs = std::filesystem;
 
 [[noreturn]] void complain(const std::string& name, int line, const std::string& what) {
   throw BadRunFile(name + ", line " + std::to_string(line) + ": " + what);
+}
+
+/// The next line of `in` (line `number` of `name`), read no further than the longest line a
+/// run file may hold: a file of one endless line costs no more memory than that.
+bool next_line(std::istream& in, std::string& line, const std::string& name, int number) {
+  line.clear();
+  std::streambuf* buffer = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    const auto c = buffer == nullptr ? std::char_traits<char>::eof() : buffer->sbumpc();
+    if (std::char_traits<char>::eq_int_type(c, std::char_traits<char>::eof())) {
+      in.setstate(std::ios::eofbit);
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (line.size() == kMaxLineLength)
+      complain(name, number, "is longer than " + std::to_string(kMaxLineLength) + " characters");
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
 }
 
 void append_number(std::string& out, double value, int significant) {
@@ -86,7 +107,7 @@ std::optional<double> CsvTable::optional_number(const CsvRow& row, std::size_t i
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size())
-    complain(name, row.line, "\"" + text + "\" is not a number");
+    complain(name, row.line, common::quoted(text) + " is not a number");
   return value;
 }
 
@@ -105,6 +126,11 @@ const std::string& CsvTable::field(const CsvRow& row, std::size_t i) const {
 
 CsvTable read_csv(const std::filesystem::path& path, std::string_view header) {
   const std::string name = path.lexically_normal().string();
+  // Looked at before it is opened: opening a pipe or a device could wait for ever.
+  std::error_code error;
+  const fs::file_type type = fs::status(path, error).type();
+  if (type != fs::file_type::regular && type != fs::file_type::not_found)
+    refuse(kExitFileFault, name + ": cannot be read (it is not a plain file)");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw BadRunFile(name + ": cannot be read");
   return read_csv(in, name, header);
@@ -114,9 +140,9 @@ CsvTable read_csv(std::istream& in, std::string name, std::string_view header) {
   CsvTable table;
   table.name = std::move(name);
   std::string line;
-  if (!next_line(in, line) || line != header)
+  if (!next_line(in, line, table.name, 1) || line != header)
     complain(table.name, 1, "the header is not \"" + std::string(header) + "\"");
-  for (int number = 2; next_line(in, line); ++number) {
+  for (int number = 2; next_line(in, line, table.name, number); ++number) {
     if (line.empty()) continue;
     CsvRow row;
     row.line = number;

@@ -106,7 +106,9 @@ struct CsvTable {
 };
 
 /// Reads `path`, whose first line must be `header` exactly (a line may end in CR LF); blank
-/// lines are left out. A file that cannot be read or has another header is a BadRunFile.
+/// lines are left out. A file that cannot be read, has another header or a line longer than
+/// kMaxLineLength is a BadRunFile; one that is there but is no plain file (a folder, a pipe, a
+/// device) is refused (Refusal, kExitFileFault) without being opened.
 CsvTable read_csv(const std::filesystem::path& path, std::string_view header);
 /// As above from `in`, opened already, named `name` in complaints.
 CsvTable read_csv(std::istream& in, std::string name, std::string_view header);

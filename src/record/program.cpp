@@ -1,10 +1,16 @@
 #include "record/program.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "common/companion_cli.h"
@@ -45,6 +51,8 @@ constexpr const char* kFooter = R"footer(Layouts (detected from the header, or n
   text    one value a line (give --dt), or a time and a value; lines starting # are comments
 The record file: a title line, the frag line, one value a line (at most 8192 values).
 A record longer than 8192 values is refused unless --window and/or --resample say how to fit.
+An input holds at most 512 MiB in 16777216 lines of at most 1 MiB each, and 16777216 values;
+a resampled record at most 16777216 values.
 
 Exit status: 0 done; 1 internal error; 2 the input cannot be read as its layout says or used
 as asked (the message names the file and the line); 5 the input cannot be read or the output
@@ -71,8 +79,10 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
   app.add_option("--from-units", from_units,
                  "unit of the input's values, for a file whose header does not tell")
       ->check(CLI::IsMember(unit_names));
-  CLI::Option* dt_option = app.add_option("--dt", dt, "time step (s) of a one-column text file")
-                               ->check(CLI::PositiveNumber);
+  const double kNoBound = std::numeric_limits<double>::max();
+  CLI::Option* dt_option =
+      app.add_option("--dt", dt, "time step (s) of a one-column text file")
+          ->check(common::number_check("a number of seconds above 0", 0.0, kNoBound, true));
   app.add_option("--frag", options.frag,
                  "frag name, 1 to 5 characters (default: the component, such as NS or 090)");
   app.add_flag("--window", options.window,
@@ -81,11 +91,11 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
       app.add_option("--resample", resample_dt,
                      "new time step DT (s): band-limited, low-passed below the new Nyquist "
                      "frequency")
-          ->check(CLI::PositiveNumber);
+          ->check(common::number_check("a number of seconds above 0", 0.0, kNoBound, true));
   app.add_flag("--baseline", options.baseline, "remove the least-squares straight line");
   CLI::Option* taper_option =
       app.add_option("--taper", taper, "cosine taper of SECONDS at both ends")
-          ->check(CLI::NonNegativeNumber);
+          ->check(common::number_check("a number of seconds from 0 up", 0.0, kNoBound));
   app.add_flag("--idt-lines", options.idt_lines,
                "also print the /dainf/, /tcinf/ and /file_frag/ lines for vem-yx.idt");
   app.footer(kFooter);
@@ -97,31 +107,88 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
   if (resample_option->count()) options.resample_dt = resample_dt;
   if (taper_option->count()) options.taper = taper;
   if (!options.frag.empty() && !common::valid_frag(options.frag))
-    common::refuse(common::kExitUsage,
-                   "--frag " + options.frag + ": a frag name has 1 to 5 characters and no blanks");
+    common::refuse(common::kExitUsage, "--frag " + common::quoted(options.frag) +
+                                           ": a frag name has 1 to 5 characters and no blanks");
   return true;
 }
 
 /// The lines of the input file. A name that leads nowhere is a wrong input (as a run folder
 /// without its input data file is); a file the system will not let us read whole, or that is
-/// no plain file, is a file fault.
+/// no plain file, is a file fault; a file beyond the bounds of a record is a wrong input.
 std::vector<std::string> read_input_lines(const Options& options) {
   const std::string& input = options.input;
-  std::error_code error;
-  const fs::file_status status = fs::status(input, error);
-  if (status.type() == fs::file_type::not_found)
+  // Opened without waiting for a pipe's writer, and read only when it is a plain file.
+  const int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT)
     common::refuse(common::kExitBadInput, input + ": there is no such file");
-  if (error || status.type() != fs::file_type::regular)
+  struct stat info {};
+  const int flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (fd >= 0) ::close(fd);
     common::refuse(common::kExitFileFault, input + ": cannot be read as a file");
-  std::ifstream in(input, std::ios::binary);
-  if (!in.is_open()) common::refuse(common::kExitFileFault, input + ": cannot be read as a file");
+  }
+  const struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::error_code error;
   // Written in place of the input, the record would be read from a file already replaced.
   if (fs::equivalent(input, options.output, error))
     common::refuse(common::kExitUsage,
                    options.output + ": is the input; write the record elsewhere");
-  std::vector<std::string> lines = split_lines(in);
-  // A read fault ends the lines as the end of the file would: only the stream tells them apart.
-  if (in.bad()) common::refuse(common::kExitFileFault, input + ": cannot be read");
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputBytes)
+    common::refuse(common::kExitBadInput, input + ": is larger than a record file may be (" +
+                                              std::to_string(kMaxInputBytes >> 20) + " MiB)");
+
+  std::vector<std::string> lines;
+  std::string line;
+  std::vector<char> buffer(1 << 16);
+  std::uintmax_t total = 0;
+  bool pending = false;  // a line has begun that has not ended
+  const auto too_long = [&] {
+    common::refuse(common::kExitBadInput, input + ", line " + std::to_string(lines.size() + 1) +
+                                              ": is longer than " +
+                                              std::to_string(kMaxInputLineLength) + " characters");
+  };
+  const auto end_line = [&] {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxInputLineLength) too_long();
+    if (lines.size() == kMaxInputLines)
+      common::refuse(common::kExitBadInput,
+                     input + ": has more than " + std::to_string(kMaxInputLines) + " lines");
+    lines.push_back(std::move(line));
+    line.clear();
+    pending = false;
+  };
+  for (;;) {
+    ssize_t got;
+    do {
+      got = ::read(fd, buffer.data(), buffer.size());
+    } while (got < 0 && errno == EINTR);
+    // A read fault is not the end of the file: nothing is made of the lines before it.
+    if (got < 0) common::refuse(common::kExitFileFault, input + ": cannot be read");
+    if (got == 0) break;
+    // The file may have grown since it was measured.
+    total += static_cast<std::uintmax_t>(got);
+    if (total > kMaxInputBytes)
+      common::refuse(common::kExitBadInput, input + ": is larger than a record file may be (" +
+                                                std::to_string(kMaxInputBytes >> 20) + " MiB)");
+    const char* p = buffer.data();
+    const char* const end = p + got;
+    while (p < end) {
+      const char* const newline = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      const char* const stop = newline ? newline : end;
+      // One character more than the bound may be the carriage return of a line end.
+      if (line.size() + static_cast<std::size_t>(stop - p) > kMaxInputLineLength + 1) too_long();
+      line.append(p, stop);
+      pending = true;
+      if (newline == nullptr) break;
+      end_line();
+      p = newline + 1;
+    }
+  }
+  if (pending) end_line();
   return lines;
 }
 
@@ -153,6 +220,16 @@ std::string record_file_name(const Options& options) {
 
 ConvertedRecord analyse(const Options& options) {
   const std::string& input = options.input;
+  // As the command line checks them, for a caller that fills the options itself.
+  const auto check = [](const std::optional<double>& value, const char* name, bool zero) {
+    if (value && !(std::isfinite(*value) && (*value > 0.0 || (zero && *value == 0.0))))
+      common::refuse(common::kExitUsage, std::string(name) + " " + number(*value, 10) +
+                                             ": takes a number of seconds " +
+                                             (zero ? "from 0 up" : "above 0"));
+  };
+  check(options.dt, "--dt", false);
+  check(options.resample_dt, "--resample", false);
+  check(options.taper, "--taper", true);
   const std::vector<std::string> lines = read_input_lines(options);
   const Format format = options.format ? *options.format : detect_format(lines);
   RawRecord raw;
@@ -225,6 +302,14 @@ ConvertedRecord analyse(const Options& options) {
                                              ": the new time step must lie within a hundredth "
                                              "and a hundred times the record's (" +
                                              number(dt, 10) + " s)");
+    // The new record's length is known before any of it is made.
+    const double count =
+        std::floor((static_cast<double>(values.size()) - 1.0) * dt / *options.resample_dt) + 1.0;
+    if (count > static_cast<double>(kMaxResampledValues))
+      common::refuse(common::kExitBadInput,
+                     "--resample " + number(*options.resample_dt, 10) + ": the record would hold " +
+                         number(count, 10) + " values, more than " +
+                         std::to_string(kMaxResampledValues) + "; choose a longer time step");
     Resampled resampled = resample(values, dt, *options.resample_dt);
     values = std::move(resampled.values);
     dt = resampled.time_step;
@@ -320,7 +405,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     out << record.idt_lines;
     const std::string name = record_file_name(options);
     if (name.size() > 30)
-      err << kProgram << ": note: " << name
+      err << kProgram << ": note: " << common::console_text(name)
           << " is longer than the 30 columns /file_frag/ gives the record file name\n";
   }
   return common::kExitDone;

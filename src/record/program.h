@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,15 @@ namespace record {
 
 /// The most values a record file may hold for vem-yx.
 inline constexpr std::size_t kMaxRecordValues = 8192;
+
+/// The bounds of an input record, so that no file can claim more than about a gigabyte of
+/// memory: its size, its number of lines, the length of one line (a PEER or COSMOS file holds
+/// a few values a line, a one-line export of a whole record some megabytes per million
+/// values), and the values a record made by resampling may hold.
+inline constexpr std::uintmax_t kMaxInputBytes = std::uintmax_t{1} << 29;  // 512 MiB
+inline constexpr std::size_t kMaxInputLines = std::size_t{1} << 24;
+inline constexpr std::size_t kMaxInputLineLength = std::size_t{1} << 20;  // 1 MiB
+inline constexpr std::size_t kMaxResampledValues = std::size_t{1} << 24;
 
 /// What the command line asks for.
 struct Options {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "common/stop.h"
 #include "common/text_input.h"
 
 namespace record {
@@ -55,7 +56,28 @@ std::string frag_from(std::string_view text) {
   return out;
 }
 
-std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+/// Header lines are short; the regular expressions, whose matching recurses, never see a
+/// long line (a line of values, or a file that is no record).
+constexpr std::size_t kMaxHeaderLength = 4096;
+
+bool search(const std::string& text, std::smatch& match, const std::regex& pattern) {
+  return text.size() <= kMaxHeaderLength && std::regex_search(text, match, pattern);
+}
+
+bool whole_match(const std::string& text, std::smatch& match, const std::regex& pattern) {
+  return text.size() <= kMaxHeaderLength && std::regex_match(text, match, pattern);
+}
+
+/// The file's text in a message: a line of a file is no message.
+std::string in_quotes(std::string_view text) { return common::quoted(text); }
+
+/// Appends `value` (read on line `number`) to `values`, which hold no more than a record may.
+void add_value(std::vector<double>& values, double value, std::size_t number) {
+  if (values.size() == kMaxRawValues)
+    throw InputError(static_cast<int>(number),
+                     "at most " + std::to_string(kMaxRawValues) + " values in a record");
+  values.push_back(value);
+}
 
 /// Count and width of a Fortran edit descriptor such as "10I8", "6F13.6" or "1P8E10.4".
 struct FieldLayout {
@@ -70,7 +92,7 @@ std::optional<FieldLayout> fortran_layout(const std::string& format) {
   std::smatch match;
   // Nine digits at most, so that the counts convert without overflow; the range check refuses
   // the large ones.
-  if (!std::regex_match(format, match, pattern)) return std::nullopt;
+  if (!whole_match(format, match, pattern)) return std::nullopt;
   FieldLayout layout;
   layout.per_line = match[1].length() ? std::stoi(match[1].str()) : 1;
   layout.width = std::stoi(match[2].str());
@@ -83,6 +105,10 @@ std::optional<FieldLayout> fortran_layout(const std::string& format) {
 /// on; `next` is left at the line after the last one read.
 std::vector<double> read_fixed(const std::vector<std::string>& lines, std::size_t& next,
                                std::size_t count, FieldLayout layout, const std::string& what) {
+  if (count > kMaxRawValues)
+    throw InputError(static_cast<int>(next), "at most " + std::to_string(kMaxRawValues) + " " +
+                                                 what + " in a record, not " +
+                                                 std::to_string(count));
   std::vector<double> values;
   // A count in a header is no promise: reserve no more than the lines left can hold.
   values.reserve(std::min(count, (lines.size() - std::min(next, lines.size())) *
@@ -142,8 +168,8 @@ RawRecord read_peer(const std::vector<std::string>& lines) {
   double npts = 0.0;
   double dt = 0.0;
   bool read = false;
-  if (std::regex_search(counts, match, npts_pattern) && parse_number(match[1].str(), npts) &&
-      std::regex_search(counts, match, dt_pattern) && parse_number(match[1].str(), dt)) {
+  if (search(counts, match, npts_pattern) && parse_number(match[1].str(), npts) &&
+      search(counts, match, dt_pattern) && parse_number(match[1].str(), dt)) {
     read = true;
   } else if (counts.find("NPTS") != std::string::npos) {
     // The older layout: "  3930    .0100    NPTS, DT".
@@ -165,7 +191,7 @@ RawRecord read_peer(const std::vector<std::string>& lines) {
       if (raw.values.size() == count)
         throw InputError(static_cast<int>(i + 1),
                          "no more than NPTS = " + std::to_string(count) + " values");
-      raw.values.push_back(value);
+      add_value(raw.values, value, i + 1);
     }
   }
   if (raw.values.size() < count)
@@ -210,7 +236,7 @@ RawRecord read_knet(const std::vector<std::string>& lines, std::string_view file
       const std::string text = value_of(line, "Scale Factor");
       std::smatch match;
       double numerator = 0.0, denominator = 0.0;
-      if (!std::regex_match(text, match, pattern) || !parse_number(match[1].str(), numerator) ||
+      if (!whole_match(text, match, pattern) || !parse_number(match[1].str(), numerator) ||
           !parse_number(match[2].str(), denominator) || denominator == 0.0)
         throw InputError(number, "the scale factor (\"Scale Factor      7845(gal)/8223790\")");
       scale = numerator / denominator;
@@ -228,7 +254,7 @@ RawRecord read_knet(const std::vector<std::string>& lines, std::string_view file
       int count = 0;
       if (!common::parse_integer(item, count))
         throw InputError(static_cast<int>(i + 1), "integer counts, found " + in_quotes(item));
-      raw.values.push_back(count * *scale);
+      add_value(raw.values, count * *scale, i + 1);
     }
   }
   if (raw.values.empty())
@@ -306,7 +332,7 @@ BlockHeading cosmos_heading(const std::vector<std::string>& lines, std::size_t i
   const std::regex pattern("^\\s*([0-9]{1,9})\\s+" + words + ".*Format\\s*=\\s*(\\(.*\\))",
                            std::regex::icase);
   std::smatch match;
-  if (!std::regex_search(lines[index], match, pattern)) throw InputError(number, example);
+  if (!search(lines[index], match, pattern)) throw InputError(number, example);
   const auto layout = fortran_layout(match[2].str());
   if (!layout) throw InputError(number, example);
   BlockHeading heading;
@@ -322,7 +348,7 @@ RawRecord read_cosmos(const std::vector<std::string>& lines) {
   raw.format = Format::kCosmos;
   static const std::regex text_lines(R"(with\s+([0-9]{1,9})\s+text\s+lines)", std::regex::icase);
   std::smatch match;
-  if (lines.empty() || !std::regex_search(lines[0], match, text_lines))
+  if (lines.empty() || !search(lines[0], match, text_lines))
     throw InputError(1, "\"(Format v01.20 with 13 text lines)\" in the first line");
   const std::size_t text_count = std::stoul(match[1].str());
   const std::string kind =
@@ -347,7 +373,7 @@ RawRecord read_cosmos(const std::vector<std::string>& lines) {
   const std::vector<double> real_header =
       read_fixed(lines, next, reals.count, reals.layout, "real-header values");
   static const std::regex comments(R"(^\s*([0-9]{1,9})\s+Comment\s+line)", std::regex::icase);
-  if (next >= lines.size() || !std::regex_search(lines[next], match, comments))
+  if (next >= lines.size() || !search(lines[next], match, comments))
     throw InputError(static_cast<int>(next + 1),
                      "\"  2 Comment line(s) follow, each starting with a \"|\":\"");
   next += 1 + std::stoul(match[1].str());
@@ -364,7 +390,7 @@ RawRecord read_cosmos(const std::vector<std::string>& lines) {
   int unit_code = int_value(2);
   static const std::regex units_code(R"(units\s*=\s*[^(,]*\(\s*([0-9]{1,9})\s*\))",
                                      std::regex::icase);
-  if (!cosmos_unit(unit_code) && std::regex_search(lines[data_heading], match, units_code))
+  if (!cosmos_unit(unit_code) && search(lines[data_heading], match, units_code))
     unit_code = std::stoi(match[1].str());
   raw.unit = cosmos_unit(unit_code);
   if (!raw.unit && unit_code > 0)
@@ -434,11 +460,24 @@ RawRecord read_text(const std::vector<std::string>& lines) {
   std::vector<double> times;
   std::size_t columns = 0;
   std::vector<int> line_numbers;
+  int first_line = 0;  // of the values
+  bool second_line = false;
+  // A first line that is not like the others (such as "NPTS DT") is blamed, not the next.
+  const char* const kHeaderHint = " (a heading line such as \"NPTS DT\" starts with #)";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string text = trim(lines[i]);
     if (text.empty() || text[0] == '#') continue;
     const std::vector<std::string> items = items_of(text, true);
     const int number = static_cast<int>(i + 1);
+    if (columns != 0 && !second_line && items.size() != columns && items.size() >= 1 &&
+        items.size() <= 2)
+      throw InputError(first_line,
+                       std::string(items.size() == 1 ? "one value" : "a time and a value") +
+                           ", as on the line after it" + kHeaderHint);
+    if (first_line == 0)
+      first_line = number;
+    else
+      second_line = true;
     if (items.size() > 2 || (columns != 0 && items.size() != columns))
       throw InputError(number, columns == 1   ? "one value, as on the lines before"
                                : columns == 2 ? "a time and a value, as on the lines before"
@@ -453,17 +492,24 @@ RawRecord read_text(const std::vector<std::string>& lines) {
                        "are comments), found " +
                            in_quotes(text));
     if (columns == 2) {
+      add_value(raw.values, second, i + 1);
       times.push_back(first);
-      raw.values.push_back(second);
       line_numbers.push_back(number);
     } else {
-      raw.values.push_back(first);
+      add_value(raw.values, first, i + 1);
     }
   }
   if (raw.values.empty()) throw InputError(0, "at least one value");
   if (columns == 2) {
     const std::size_t n = times.size();
     if (n < 2) throw InputError(line_numbers[0], "two times at least, to give the time step");
+    for (std::size_t i = 1; i < n; ++i) {
+      if (times[i] > times[i - 1]) continue;
+      // The first time alone out of order is a heading rather than a time.
+      if (i == 1 && (n == 2 || times[2] > times[1]))
+        throw InputError(line_numbers[0], std::string("times that increase") + kHeaderHint);
+      throw InputError(line_numbers[i], "times that increase");
+    }
     const double dt = (times[n - 1] - times[0]) / static_cast<double>(n - 1);
     if (!(dt > 0.0)) throw InputError(line_numbers[n - 1], "times that increase");
     for (std::size_t i = 0; i < n; ++i)
@@ -517,7 +563,8 @@ Format detect_format(const std::vector<std::string>& lines) {
   if (first.find("(FORMAT V") != std::string::npos) return Format::kCosmos;
   static const std::regex smc_title(
       R"(^\s*[0-9] [A-Z ]*(ACCELEROGRAM|VELOCITY|DISPLACEMENT|SPECTRA).*)");
-  if (std::regex_match(first, smc_title)) return Format::kSmc;
+  std::smatch match;
+  if (whole_match(first, match, smc_title)) return Format::kSmc;
   if (first.find("PEER") != std::string::npos ||
       first.find("PACIFIC ENGINEERING") != std::string::npos ||
       (lines.size() >= 4 && upper(lines[3]).find("NPTS") != std::string::npos))

@@ -12,6 +12,10 @@
 
 namespace record {
 
+/// The most values an input record may hold (a day at 200 samples a second): the readers'
+/// memory stays bounded whatever a header claims or a file holds.
+inline constexpr std::size_t kMaxRawValues = std::size_t{1} << 24;
+
 enum class Format { kPeer, kKnet, kCosmos, kSmc, kText };
 
 /// "PEER NGA AT2", "K-NET/KiK-net ASCII", "COSMOS V2", "USGS SMC", "plain text".

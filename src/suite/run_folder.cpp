@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/companion_files.h"
 #include "common/fields.h"
 #include "common/run_files.h"
 #include "common/stop.h"
@@ -104,11 +105,15 @@ std::string run_folder_name(std::size_t index, std::size_t count, const std::str
 
 std::string record_copy_name(const std::string& record) {
   const std::string name = fs::path(record).filename().string();
-  const std::array<std::string, 5> taken = {common::kInputFileName, common::kEchoFileName,
-                                            common::kSpectrumFileName, common::kResponseFileName,
-                                            "message.txt"};
+  // Every name a run writes in its folder: vem-yx's files, the companions' folders, the
+  // suite's message and run-folder.sh's console capture.
+  const std::array<std::string, 9> taken = {
+      common::kInputFileName,    common::kEchoFileName, common::kSpectrumFileName,
+      common::kResponseFileName, common::kMessageFile,  kScriptConsoleFile,
+      common::kMotionFolder,     common::kEqlFolder,    common::kPlotFolder};
   bool fits = !name.empty() && name.size() <= 30 && name != "." && name != "..";
-  for (const auto& t : taken) fits = fits && name != t;
+  // A file is written as ".<name>.new" before it replaces <name>.
+  for (const auto& t : taken) fits = fits && name != t && name != "." + t + ".new";
   return fits ? name : "record.acc";
 }
 

@@ -16,8 +16,12 @@ namespace suite {
 /// and '-' become '_'.
 std::string run_folder_name(std::size_t index, std::size_t count, const std::string& frag);
 
+/// Where run-folder.sh keeps a program's console lines while it runs.
+inline constexpr const char* kScriptConsoleFile = "console.txt";
+
 /// The name of the record's copy in its run folder: the record's own file name when it fits
-/// the 30 columns of /file_frag/ and is none of the folder's other files, else "record.acc".
+/// the 30 columns of /file_frag/ and is none of the names a run writes in the folder (nor
+/// one's partial ".<name>.new"), else "record.acc".
 std::string record_copy_name(const std::string& record);
 
 /// The input data file `input` with the record file name line of its /file_frag/ section

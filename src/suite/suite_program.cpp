@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include "common/companion_cli.h"
@@ -130,60 +133,94 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
 }
 
 int run_folder(const std::filesystem::path& folder) {
-  const auto stopped = [&](const std::string& program, int status, const std::string& console) {
-    write_whole_file(folder / common::kMessageFile, message_text(program, status, console));
-    return status;
-  };
   std::string program = "vem-yx";
+  int status = 0;
+  std::string console_text;
+  // Whatever ends a program is caught here, so that the message below tells it; only the
+  // message itself failing to be written leaves this function (as a Refusal).
   try {
     std::error_code ec;
     fs::remove(folder / common::kMessageFile, ec);
     std::ostringstream console;
-    int status = run::execute(folder, console);
-    if (status != 0) return stopped(program, status, console.str());
-
-    std::string input;
-    read_whole_file(folder / common::kInputFileName, input);
-    program = kMotionProgram;
-    std::ostringstream motion_console;
-    status = run_motion(folder, motion_console, motion_console);
-    if (status != 0) return stopped(program, status, motion_console.str());
-    if (has_eqlin_section(input)) {
-      program = kEqlProgram;
-      std::ostringstream eql_console;
-      status = run_eql(folder, eql_console, eql_console);
-      if (status != 0) return stopped(program, status, eql_console.str());
+    status = run::execute(folder, console);
+    console_text = console.str();
+    if (status == 0) {
+      std::string input;
+      read_whole_file(folder / common::kInputFileName, input);
+      program = kMotionProgram;
+      std::ostringstream motion_console;
+      status = run_motion(folder, motion_console, motion_console);
+      console_text = motion_console.str();
+      if (status == 0 && has_eqlin_section(input)) {
+        program = kEqlProgram;
+        std::ostringstream eql_console;
+        status = run_eql(folder, eql_console, eql_console);
+        console_text = eql_console.str();
+      }
     }
-    return status;
+  } catch (const std::bad_alloc&) {
+    status = common::kExitInternal;
+    console_text = "internal error: out of memory";
   } catch (const std::exception& error) {
-    return stopped(program, 1, std::string("internal error: ") + error.what());
+    status = common::kExitInternal;
+    console_text = std::string("internal error: ") + error.what();
+  } catch (...) {
+    status = common::kExitInternal;
+    console_text = "internal error";
   }
+  if (status != 0)
+    write_whole_file(folder / common::kMessageFile, message_text(program, status, console_text));
+  return status;
 }
 
 void run_folders(const std::filesystem::path& suite_dir, const std::vector<PlannedRun>& plan,
                  int jobs, std::ostream& out) {
   std::atomic<std::size_t> next{0};
   std::mutex console;
+  // A run whose end cannot be told in its folder (its message.txt not written) would be read
+  // back as one that ended normally or did not run: the first such fault in the plan's order
+  // ends the suite once every run is done, whatever the number of jobs.
+  std::vector<std::optional<common::Refusal>> faults(plan.size());
   const auto worker = [&] {
     for (std::size_t i = next++; i < plan.size(); i = next++) {
-      const int status = run_folder(suite_dir / plan[i].folder);
-      std::string message;
-      if (status != 0) {
-        read_whole_file(suite_dir / plan[i].folder / common::kMessageFile, message);
-        message = message.substr(0, message.find(':'));
+      std::string line;
+      try {
+        const int status = run_folder(suite_dir / plan[i].folder);
+        std::string message;
+        if (status != 0) {
+          read_whole_file(suite_dir / plan[i].folder / common::kMessageFile, message);
+          message = message.substr(0, message.find(':'));
+        }
+        line = status == 0 ? "ended normally" : message + ", see " + common::kMessageFile;
+      } catch (const common::Refusal& refusal) {
+        faults[i] = refusal;
+      } catch (const std::bad_alloc&) {
+        faults[i] = common::Refusal(common::kExitInternal, "internal error: out of memory");
+      } catch (const std::exception& error) {
+        faults[i] =
+            common::Refusal(common::kExitInternal, std::string("internal error: ") + error.what());
+      } catch (...) {
+        faults[i] = common::Refusal(common::kExitInternal, "internal error");
       }
+      if (faults[i]) line = "its end cannot be kept: " + common::console_text(faults[i]->what());
       const std::lock_guard lock(console);
-      out << plan[i].folder << ": "
-          << (status == 0 ? "ended normally" : message + ", see " + common::kMessageFile) << '\n';
+      out << plan[i].folder << ": " << line << '\n';
       out.flush();
     }
   };
   const std::size_t threads =
       std::min<std::size_t>(plan.size(), static_cast<std::size_t>(std::max(jobs, 1)));
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  pool.reserve(threads);
+  try {
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked: the runs are shared among those that started.
+  }
   worker();
   for (auto& thread : pool) thread.join();
+  for (const auto& fault : faults)
+    if (fault) throw *fault;
 }
 
 int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
@@ -247,7 +284,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   app.add_option("-C", directory, "run in DIR (which holds vem-yx.idt) instead of here")
       ->option_text("DIR");
   app.add_option("-j,--jobs", jobs, "runs at once (default: one per core)")
-      ->check(CLI::PositiveNumber);
+      ->check(common::number_check("a whole number from 1 to 4096", 1, 4096, false, true));
   auto* prepare_flag = app.add_flag("--prepare", prepare, "write the run folders, run nothing");
   app.add_flag("--collect", collect, "summarise run folders that were run elsewhere")
       ->excludes(prepare_flag);

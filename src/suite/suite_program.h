@@ -23,11 +23,15 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
 
 /// Runs the run folder `folder` in-process: vem-yx, then vem-yx-motion, then vem-yx-eql when
 /// the input asks for it. A program that does not end normally leaves message.txt and ends
-/// the run. Returns the exit status of the last program run.
+/// the run. Returns the exit status of the last program run; whatever a program throws is
+/// told in message.txt as an internal error. Refuses (common::Refusal, kExitFileFault) only
+/// when message.txt cannot be written.
 int run_folder(const std::filesystem::path& folder);
 
 /// Runs the folders of `plan` in `suite_dir` on `jobs` threads; says on `out`, as each run
-/// ends, how it ended.
+/// ends, how it ended. Every run is run; then the first run (in the plan's order) whose end
+/// could not be kept in its folder is refused with its fault (kExitFileFault; kExitInternal for
+/// anything else a worker met), as the runs' folders no longer tell how they ended.
 void run_folders(const std::filesystem::path& suite_dir, const std::vector<PlannedRun>& plan,
                  int jobs, std::ostream& out);
 

@@ -2,6 +2,7 @@
 #include "common/companion_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -9,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/run_file_reader.h"
+#include "common/run_files.h"
 #include "common/stop.h"
 #include "run/record_file.h"
+#include "test_util.h"
 
 namespace {
 
@@ -67,6 +71,52 @@ TEST(CsvFiles, WhatTheWriterWritesTheReaderReadsBackExactly) {
   }
   std::istringstream other("layer,strain\n1,2\n");
   EXPECT_THROW(common::read_csv(other, "curves.csv", common::kCurvesHeader), common::BadRunFile);
+}
+
+// The one CSV reader of the companions: what is no plain file is refused before it is opened
+// (a pipe would wait for a writer), a line is no longer than a run file's, a field that is no
+// number is quoted shortly.
+TEST(CsvFiles, OnlyAPlainFileIsReadAndALineIsBounded) {
+  testing_util::ScopedTempDir dir;
+  const std::filesystem::path fifo = dir.path() / "spectra.csv";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/null"), dir.path()}) {
+    try {
+      common::read_csv(path, common::kCurvesHeader);
+      ADD_FAILURE() << path << " was read";
+    } catch (const common::Refusal& refusal) {
+      EXPECT_EQ(refusal.status, common::kExitFileFault);
+      EXPECT_EQ(std::string(refusal.what()),
+                path.lexically_normal().string() + ": cannot be read (it is not a plain file)");
+    }
+  }
+  EXPECT_THROW(common::read_csv(dir.path() / "none.csv", common::kCurvesHeader),
+               common::BadRunFile);
+
+  const std::string header(common::kCurvesHeader);
+  const auto complaint = [](const std::string& text) {
+    std::istringstream in(text);
+    try {
+      common::read_csv(in, "curves.csv", common::kCurvesHeader);
+    } catch (const common::BadRunFile& bad) {
+      return std::string(bad.what());
+    }
+    return std::string("read");
+  };
+  EXPECT_EQ(complaint(header + "\n" + std::string(common::kMaxLineLength, '1') + "\n"), "read");
+  EXPECT_EQ(complaint(header + "\n1\n" + std::string(common::kMaxLineLength + 1, '1')),
+            "curves.csv, line 3: is longer than 65536 characters");
+  const common::CsvTable table = [&] {
+    std::istringstream in(header + "\n" + std::string(100, 'x') + "\n");
+    return common::read_csv(in, "curves.csv", common::kCurvesHeader);
+  }();
+  try {
+    table.number(table.rows[0], 0);
+    ADD_FAILURE();
+  } catch (const common::BadRunFile& bad) {
+    EXPECT_EQ(std::string(bad.what()),
+              "curves.csv, line 2: \"" + std::string(40, 'x') + "...\" is not a number");
+  }
 }
 
 TEST(RecordLayout, AMotionWrittenAsARecordIsReadBackByTheRun) {

@@ -97,6 +97,32 @@ TEST(PlotProgram, WithoutGnuplotLeavesDataAndScripts) {
             std::string::npos);
 }
 
+// A pipe (or a device) in place of a file the report reads is refused at once with the file
+// status: opening it would wait for a writer for ever.
+TEST(PlotProgram, APipeInPlaceOfAnyFileItReadsIsRefusedAtOnce) {
+  ScopedTempDir made;
+  const fs::path run = made.path() / "run";
+  fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", run, fs::copy_options::recursive);
+  std::ostringstream console;
+  ASSERT_EQ(run::execute(run, console), 0) << console.str();
+  ASSERT_EQ(motion::run_program({run.string()}, console, console), common::kExitDone)
+      << console.str();
+  for (const char* file : {"vem-yx.odt", "Acci-yx.frd", "Ampo-yx.frd", "vem-yx-motion/input.acc",
+                           "vem-yx-motion/surface.acc", "vem-yx-motion/spectra.csv",
+                           "vem-yx-motion/profile.csv", "vem-yx-motion/summary.csv"}) {
+    ScopedTempDir dir;
+    fs::copy(run, dir.path() / "run", fs::copy_options::recursive);
+    const fs::path path = dir.path() / "run" / file;
+    fs::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(run_in(dir.path() / "run", "timeout 10 " + quoted(VEMYX_PLOT_BINARY)),
+              common::kExitFileFault)
+        << file << ": " << read_file(dir.path() / "run/console.txt");
+    EXPECT_NE(read_file(dir.path() / "run/console.txt").find("not a plain file"), std::string::npos)
+        << file;
+  }
+}
+
 TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 #include "record/program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "common/exit_status.h"
+#include "common/stop.h"
 #include "common/version.h"
 #include "run/record_file.h"
 #include "run/run_driver.h"
@@ -430,6 +432,143 @@ TEST(RecordProgram, ConvertedRecordRunsThroughVemYx) {
   std::ostringstream console;
   EXPECT_EQ(run::execute(dir.path(), console), 0) << console.str();
   EXPECT_EQ(console.str(), "7777\n");
+}
+
+// Values are checked before any work: a number that is none, or is out of range, is refused
+// by the option's name, with at most 40 characters of what was given.
+TEST(RecordProgram, EveryNumericOptionRefusesWhatIsNoNumberInItsRange) {
+  const std::string in = fixture("hand.AT2");
+  struct Case {
+    std::vector<std::string> args;
+    std::string refusal;
+  };
+  const std::string seconds_from_0 = "takes a number of seconds from 0 up, not ";
+  const std::string seconds_above_0 = "takes a number of seconds above 0, not ";
+  const Case cases[] = {
+      {{"--taper", "nan"}, "--taper: " + seconds_from_0 + "\"nan\""},
+      {{"--taper", "inf"}, "--taper: " + seconds_from_0 + "\"inf\""},
+      {{"--taper", "-1"}, "--taper: " + seconds_from_0 + "\"-1\""},
+      {{"--resample", "nan"}, "--resample: " + seconds_above_0 + "\"nan\""},
+      {{"--resample", "0"}, "--resample: " + seconds_above_0 + "\"0\""},
+      {{"--dt", "-inf"}, "--dt: " + seconds_above_0 + "\"-inf\""},
+      {{"--dt", "0.01x"}, "--dt: " + seconds_above_0 + "\"0.01x\""},
+      {{"--dt", "1" + std::string(400, '0')},
+       "--dt: " + seconds_above_0 + "\"1" + std::string(39, '0') + "...\""},
+      {{"--frag", std::string(300, 'F')},
+       "--frag \"" + std::string(40, 'F') +
+           "...\": a frag "
+           "name has 1 to 5 characters and no blanks"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{in, "-o", "x.acc"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.status, common::kExitUsage) << c.refusal;
+    EXPECT_TRUE(r.refusal.starts_with(c.refusal)) << r.refusal;
+  }
+  // Given directly, the options are checked as the command line checks them.
+  record::Options options;
+  options.input = in;
+  options.output = "x.acc";
+  options.taper = std::nan("");
+  try {
+    record::analyse(options);
+    ADD_FAILURE() << "--taper nan taken";
+  } catch (const common::Refusal& refusal) {
+    EXPECT_EQ(refusal.status, common::kExitUsage);
+    EXPECT_EQ(std::string(refusal.what()), "--taper nan: takes a number of seconds from 0 up");
+  }
+  EXPECT_FALSE(fs::exists("x.acc"));
+}
+
+// An input's size, lines and values are bounded before they cost memory, and its text is
+// quoted shortly and escaped.
+TEST(RecordProgram, InputsBeyondARecordsBoundsAreRefusedAndNeverEchoed) {
+  testing_util::ScopedTempDir dir;
+  const std::string peer_head =
+      "PEER NGA STRONG MOTION DATABASE RECORD\nA, B, 090\n"
+      "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=    3, DT=   .0100 SEC\n";
+  const auto file = [&](const std::string& name, const std::string& text) {
+    testing_util::write_file(dir.path() / name, text);
+    return (dir.path() / name).string();
+  };
+  const std::string sparse = (dir.path() / "sparse.txt").string();
+  testing_util::write_file(sparse, "");
+  fs::resize_file(sparse, std::uintmax_t{1} << 30);  // a gigabyte of zero bytes, no line end
+  const std::string garbage = "\x1b[2J" + std::string(300, 'y');
+  struct Case {
+    std::string input;
+    std::vector<std::string> options;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {sparse, {}, sparse + ": is larger than a record file may be (512 MiB)"},
+      {file("long.AT2", peer_head + std::string(record::kMaxInputLineLength + 1, '1') + "\n"),
+       {},
+       (dir.path() / "long.AT2").string() + ", line 5: is longer than 1048576 characters"},
+      {file("zeros.txt", std::string(record::kMaxInputLineLength + 1, '\0')),
+       {},
+       (dir.path() / "zeros.txt").string() + ", line 1: is longer than 1048576 characters"},
+      {file("escape.AT2", peer_head + " .1 .2 " + garbage + "\n"),
+       {},
+       (dir.path() / "escape.AT2").string() + ", line 5: expected values (numbers), found " +
+           common::quoted(garbage) + " (PEER NGA AT2)"},
+      // A first line "NPTS DT" is the line at fault, not the next line nor the last.
+      {file("npts.txt", "3 0.01\n0.5\n0.25\n0.125\n"),
+       {"--dt", "0.01", "--from-units", "g"},
+       (dir.path() / "npts.txt").string() +
+           ", line 1: expected one value, as on the line after it (a heading line such as "
+           "\"NPTS DT\" starts with #) (plain text)"},
+      {file("npts2.txt", "# times, g\n3 0.01\n0 0.5\n0.01 0.25\n0.02 0.125\n"),
+       {"--from-units", "g"},
+       (dir.path() / "npts2.txt").string() +
+           ", line 2: expected times that increase (a heading line such as \"NPTS DT\" starts "
+           "with #) (plain text)"},
+      {file("back.txt", "0 0.5\n0.01 0.25\n0.005 0.125\n0.03 0\n"),
+       {"--from-units", "g"},
+       (dir.path() / "back.txt").string() + ", line 3: expected times that increase (plain text)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{c.input, "-o", (dir.path() / "out.acc").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Result r = run(args);
+    EXPECT_EQ(r.status, common::kExitBadInput) << c.refusal;
+    EXPECT_EQ(r.refusal, c.refusal);
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "out.acc"));
+}
+
+// The length of a resampled record is known before it is made: one beyond the bound is
+// refused at once, not after claiming the memory.
+TEST(RecordProgram, ResamplingBeyondTheBoundIsRefusedBeforeItIsMade) {
+  testing_util::ScopedTempDir dir;
+  std::string text = "# 200000 values, gal\n";
+  for (int i = 0; i < 200000; ++i) text += i % 2 ? "1\n" : "-1\n";
+  testing_util::write_file(dir.path() / "long.txt", text);
+  const Result r = run({(dir.path() / "long.txt").string(), "-o", (dir.path() / "out.acc").string(),
+                        "--dt", "0.01", "--from-units", "gal", "--resample", "0.0001", "--window"});
+  EXPECT_EQ(r.status, common::kExitBadInput);
+  EXPECT_EQ(r.refusal,
+            "--resample 0.0001: the record would hold 19999901 values, more than 16777216; "
+            "choose a longer time step");
+}
+
+// A pipe in place of the input or the output would hold the program up for ever: both are
+// refused at once with the file status.
+TEST(RecordProgram, APipeInPlaceOfTheInputOrTheOutputIsRefusedAtOnce) {
+  testing_util::ScopedTempDir dir;
+  fs::copy_file(fixture("hand.AT2"), dir.path() / "hand.AT2");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  Ended e = run_binary(dir.path(), "timeout 10", "pipe -o out.acc");
+  EXPECT_EQ(e.status, common::kExitFileFault);
+  EXPECT_EQ(e.err, "vem-yx-record: pipe: cannot be read as a file\n");
+  e = run_binary(dir.path(), "timeout 10", "hand.AT2 -o pipe");
+  EXPECT_EQ(e.status, common::kExitFileFault);
+  EXPECT_EQ(e.err, "vem-yx-record: pipe: cannot be written\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "out.acc"));
+  // A character device is written directly.
+  e = run_binary(dir.path(), "timeout 10", "hand.AT2 -o /dev/null");
+  EXPECT_EQ(e.status, common::kExitDone) << e.err;
 }
 
 }  // namespace

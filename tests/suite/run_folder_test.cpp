@@ -97,6 +97,10 @@ TEST(RunFolderNames, FolderAndRecordCopy) {
   EXPECT_EQ(suite::record_copy_name("../records/kobe.acc"), "kobe.acc");
   EXPECT_EQ(suite::record_copy_name("vem-yx.idt"), "record.acc");
   EXPECT_EQ(suite::record_copy_name("Acci-yx.frd"), "record.acc");
+  // Nor a name the run, its companions or run-folder.sh write, nor one's partial file.
+  for (const char* taken : {"console.txt", "message.txt", "vem-yx-motion", "vem-yx-eql",
+                            "vem-yx-plots", ".vem-yx.odt.new", ".console.txt.new"})
+    EXPECT_EQ(suite::record_copy_name(std::string("records/") + taken), "record.acc") << taken;
   EXPECT_EQ(suite::record_copy_name(std::string(31, 'r')), "record.acc");
   EXPECT_EQ(suite::record_copy_name(std::string(30, 'r')), std::string(30, 'r'));
 }

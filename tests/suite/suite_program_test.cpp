@@ -2,6 +2,7 @@
 #include "suite/suite_program.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "common/constants.h"
 #include "common/exit_status.h"
+#include "suite/run_folder.h"
 #include "test_util.h"
 
 namespace {
@@ -201,6 +203,72 @@ TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
   EXPECT_TRUE(csv_column(read_file(s / "spectra.csv"), 0).empty());
 }
 
+/// What vem-yx-suite itself ended with, run as a process in `dir` with `environment` before it.
+struct Ended {
+  int status = -1;  // -1: it did not exit (a signal ended it)
+  std::string out;
+  std::string err;
+};
+
+Ended run_binary(const fs::path& dir, const std::string& environment, const std::string& args) {
+  const std::string command = "cd '" + dir.string() + "' && " + environment + " '" + VEMYX_BIN_DIR +
+                              "/vem-yx-suite' " + args + " > out.txt 2> err.txt";
+  const int raw = std::system(command.c_str());
+  Ended ended;
+  if (WIFEXITED(raw)) ended.status = WEXITSTATUS(raw);
+  ended.out = read_file(dir / "out.txt");
+  ended.err = read_file(dir / "err.txt");
+  return ended;
+}
+
+// A run stops, and the disk is full for its message: the worker's fault ends the suite with
+// the file status, never an abort, and no summary reads the folder as a run that ended well.
+TEST(SuiteProgram, AMessageThatCannotBeWrittenEndsTheSuiteWithTheFileStatus) {
+  const std::string full_disk =
+      "LD_PRELOAD='" FAULT_SHIM
+      "' FAULT_SHIM_ACTION=enospc FAULT_SHIM_FILE=message.txt"
+      " ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}";
+  for (const char* jobs : {"1", "2"}) {
+    testing_util::ScopedTempDir dir;
+    write_suite(dir.path(), kThreeRecords);
+    const Ended e =
+        run_binary(dir.path(), full_disk, std::string("-j ") + jobs + " records/list.txt");
+    EXPECT_EQ(e.status, common::kExitFileFault) << jobs << " jobs: " << e.out << e.err;
+    const fs::path message = dir.path() / "vem-yx-suite/02-NS/message.txt";
+    EXPECT_EQ(e.err, "vem-yx-suite: ./vem-yx-suite/02-NS/message.txt: cannot be written\n")
+        << jobs << " jobs";
+    EXPECT_NE(e.out.find("02-NS: its end cannot be kept: "), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("01-NS: ended normally"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("03-NS: ended normally"), std::string::npos) << e.out;
+    EXPECT_FALSE(fs::exists(message));
+    EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-suite/runs.csv"));
+  }
+}
+
+// run-folder.sh keeps each program's console lines in console.txt: a record of that name is
+// copied under another, and the script's run reads it whole.
+TEST(SuiteProgram, ARecordNamedLikeTheScriptsConsoleFileRunsThroughTheScript) {
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "console.txt NS\n");
+  fs::copy_file(dir.path() / "records/a.acc", dir.path() / "records/console.txt");
+  std::string console;
+  ASSERT_EQ(run({"--prepare", "-C", dir.path().string(), "records/list.txt"}, &console),
+            common::kExitDone)
+      << console;
+  const fs::path folder = dir.path() / "vem-yx-suite/01-NS";
+  const std::string copy = suite::record_copy_name("console.txt");
+  EXPECT_NE(copy, "console.txt");
+  const std::string bin = fs::path(VEMYX_BINARY).parent_path().string();
+  const std::string command = "cd '" + dir.path().string() + "' && VEMYX_BIN='" + bin +
+                              "' sh vem-yx-suite/run-folder.sh vem-yx-suite/01-NS > /dev/null "
+                              "2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(fs::exists(folder / "message.txt")) << read_file(folder / "message.txt");
+  EXPECT_EQ(read_file(folder / copy), read_file(dir.path() / "records/a.acc"));
+  EXPECT_TRUE(fs::exists(folder / "vem-yx-motion/summary.csv"));
+  EXPECT_EQ(run({"--collect", "-C", dir.path().string()}, &console), common::kExitDone) << console;
+}
+
 TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
   testing_util::ScopedTempDir dir;
   write_suite(dir.path(), "a.acc NS\nb.acc\n");
@@ -212,6 +280,10 @@ TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
            {}, {"--prepare", "--collect", "x"}, {"--collect", "x"}, {"-j", "0", "x"}, {"a", "b"}}) {
     EXPECT_EQ(run(args, &console), common::kExitUsage) << console;
   }
+  // A number out of range is told by the option's name and range, never echoed whole.
+  EXPECT_EQ(run({"-j", std::string(300, '9'), "x"}, &console), common::kExitUsage);
+  EXPECT_EQ(console, "vem-yx-suite: --jobs: takes a whole number from 1 to 4096, not \"" +
+                         std::string(40, '9') + "...\"; see vem-yx-suite --help\n");
   EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), common::kExitBadInput);
   EXPECT_EQ(console, "vem-yx-suite: " + d +
                          "/records/list.txt:2: expected \"record-file frag [scale]\", found 1 "
