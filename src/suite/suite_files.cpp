@@ -146,6 +146,11 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
     result.spectra.push_back(row);
   }
   if (result.spectra.empty()) unusable(spectra.string() + ": no rows at 5 % damping");
+  double pga_input = 0.0;
+  bool finite_ratio = false;
+  for (const SpectrumRow& row : result.spectra) finite_ratio |= std::isfinite(row.ratio);
+  result.zero_motion =
+      !finite_ratio || (common::parse_real(result.pga_input, pga_input) && pga_input == 0.0);
   result.exit_status = 0;
   if (equivalent_linear) result.converged = "1";
   return result;
@@ -168,7 +173,7 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
                   const std::vector<RunResult>& results) {
   std::vector<std::size_t> used;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    if (results[i].exit_status == 0) used.push_back(i);
+    if (results[i].used()) used.push_back(i);
   }
   out << common::kSuiteSpectraHeader << '\n';
   if (used.empty()) return 0;
