@@ -137,7 +137,8 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
       damping = spectra_table.number(fields, 1);
       row.psa_input = spectra_table.number(fields, 2);
       row.psa_surface = spectra_table.number(fields, 3);
-      row.ratio = spectra_table.number(fields, 4);
+      // An empty ratio is one that is not finite: that of a motion of zeros.
+      row.ratio = fields.fields[4].empty() ? std::nan("") : spectra_table.number(fields, 4);
     } catch (const common::BadRunFile&) {
       row_error(spectra_table, fields, "not a row of five numbers");
     }
