@@ -14,6 +14,13 @@ namespace {
 
 using common::FreeRead;
 
+// The bounds of values that no soil or test comes near, where the formulas would overflow.
+constexpr double kLargestPlasticityIndex = 1000.0;  // PI [%]
+constexpr double kLargestDarendeliValue = 1000.0;   // OCR, K0, frequency [Hz]
+constexpr double kLargestCycles = 1e6;
+// Every iteration stays in iterations.csv: the iteration's memory is bounded by this many.
+constexpr int kLargestMaxit = 1000;
+
 constexpr const char* kEqlin = run::kEqlSection;
 constexpr const char* kEqtab = run::kEqlTableSection;
 
@@ -72,6 +79,15 @@ CurveLine read_curve_line(SectionReader& in, int line, int n_layers) {
     if (soil.k0 < 0.0) refuse("K0" + where + " is negative");
     if (!(soil.frequency > 0.0)) refuse("frequency" + where + " is not positive");
     if (!(soil.cycles > 0.0)) refuse("number of cycles" + where + " is not positive");
+    // Darendeli fitted his curves on tests of ordinary soils: far beyond them (PI of 1e308,
+    // K0 of 1e308) the formulas overflow and say nothing.
+    if (!(soil.plasticity_index <= kLargestPlasticityIndex))
+      refuse("PI" + where + " is above " + number(static_cast<int>(kLargestPlasticityIndex)));
+    if (!(soil.ocr <= kLargestDarendeliValue)) refuse("OCR" + where + " is above 1000");
+    if (!(soil.k0 <= kLargestDarendeliValue)) refuse("K0" + where + " is above 1000");
+    if (!(soil.frequency <= kLargestDarendeliValue))
+      refuse("frequency" + where + " is above 1000 Hz");
+    if (!(soil.cycles <= kLargestCycles)) refuse("number of cycles" + where + " is above 1e6");
   }
   return curve;
 }
@@ -89,11 +105,13 @@ TableCurve read_table(SectionReader& in, int number_of_table) {
     double damping = 0.0;
     if (in.read({&strain, &g_ratio, &damping}) != FreeRead::kOk)
       refuse("Cannot read point " + number(i) + table);
-    if (!(strain > 0.0)) refuse("strain" + point + " is not positive");
+    if (!(strain > 0.0) || !std::isfinite(strain))
+      refuse("strain" + point + " is not a positive number");
     if (i > 1 && !(strain > curve.strain_pct.back()))
       refuse("strain" + point + " is not above the strain before");
     if (!(g_ratio > 0.0) || g_ratio > 1.0) refuse("G/Gmax" + point + " is outside (0, 1]");
-    if (damping < 0.0) refuse("damping" + point + " is negative");
+    if (!(damping >= 0.0) || !(damping < 100.0))
+      refuse("damping" + point + " is outside [0, 100) %");
     curve.strain_pct.push_back(strain);
     curve.g_ratio.push_back(g_ratio);
     curve.damping_pct.push_back(damping);
@@ -117,9 +135,16 @@ EqlInput read_eql_input(const std::string& text, const run::InputSections& secti
   if (!(input.ratio > 0.0) || input.ratio > 1.0)
     refuse(std::string("ratio of ") + kEqlin + " is outside (0, 1]");
   if (!(input.tol > 0.0)) refuse(std::string("tol of ") + kEqlin + " is not positive");
+  if (!std::isfinite(input.tol)) refuse(std::string("tol of ") + kEqlin + " is not finite");
   if (input.maxit < 1) refuse("maxit = " + number(input.maxit) + " of " + kEqlin + " is below 1");
-  if (input.gamw < 0.0) refuse(std::string("gamw of ") + kEqlin + " is negative");
-  if (!(input.grav > 0.0)) refuse(std::string("grav of ") + kEqlin + " is not positive");
+  if (input.maxit > kLargestMaxit)
+    refuse("maxit = " + number(input.maxit) + " of " + kEqlin + " is above " +
+           number(kLargestMaxit));
+  if (!std::isfinite(input.gwl)) refuse(std::string("gwl of ") + kEqlin + " is not a number");
+  if (input.gamw < 0.0 || !std::isfinite(input.gamw))
+    refuse(std::string("gamw of ") + kEqlin + " is not a number of 0 or more");
+  if (!(input.grav > 0.0) || !std::isfinite(input.grav))
+    refuse(std::string("grav of ") + kEqlin + " is not a positive number");
   if (ncurv < 0) refuse("ncurv = " + number(ncurv) + " of " + kEqlin + " is negative");
   skip_header(in, kEqlin);
   for (int line = 1; line <= ncurv; ++line)
@@ -168,9 +193,19 @@ std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const comm
       if (!(mean > 0.0))
         refuse("Mean effective stress at the middle of layer " + number(line.layer) + where +
                " is not positive");
+      if (!std::isfinite(mean))
+        refuse("Mean effective stress at the middle of layer " + number(line.layer) + where +
+               " is not finite (check grav, gamw and K0)");
       curve.darendeli = darendeli_curve(line.soil, mean / kAtmosphereKpa);
-      if (!(curve.darendeli.min_damping > 0.0))
+      const DarendeliCurve& fit = curve.darendeli;
+      // Only the frequency's term of Dmin can turn it negative: 1 + phi10·ln(f) <= 0.
+      if (!(fit.min_damping > 0.0) && line.soil.frequency < 1.0)
         refuse("Minimum damping" + where + " is not positive (frequency too low)");
+      if (!(fit.min_damping > 0.0 && fit.min_damping < 100.0) || !(fit.reference_strain > 0.0) ||
+          !std::isfinite(fit.reference_strain) || !std::isfinite(fit.scaling))
+        refuse("Darendeli's curve" + where +
+               " is out of range (minimum damping not within (0, 100) % or reference strain "
+               "not positive): check PI, OCR, frequency, cycles and the stress at mid-layer");
     } else if (line.model == CurveModel::kTable) {
       curve.table = input.tables[static_cast<std::size_t>(line.table - 1)];
     }

@@ -70,8 +70,11 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       ->type_name("F")
       ->check(CLI::Validator(
           [](std::string& text) {
-            return positive_number(text) ? std::string()
-                                         : "takes a positive number, not \"" + text + "\"";
+            const std::optional<double> value = positive_number(text);
+            return value && motion::usable_acc_unit(*value)
+                       ? std::string()
+                       : std::string("takes a number ") + motion::kAccUnitRange + ", not " +
+                             common::quoted(text);
           },
           ""));
   app.footer(

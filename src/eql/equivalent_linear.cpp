@@ -1,8 +1,11 @@
 #include "eql/equivalent_linear.h"
 
 #include <cmath>
+#include <string>
 
+#include "common/exit_status.h"
 #include "eql/strain_analysis.h"
+#include "motion/ground_motions.h"
 
 namespace eql {
 
@@ -19,6 +22,33 @@ std::vector<common::Layer> with_properties(std::span<const common::Layer> layers
   return model;
 }
 
+namespace {
+
+/// A strain that is not finite would turn into G/Gmax and damping of the curve's first point and
+/// look converged: the iteration stops there, the ground blamed (2) when a layer lies beyond the
+/// computation's range, the program (1) otherwise.
+void require_finite(std::span<const double> peaks, std::span<const common::Layer> model,
+                    double time_step, int iteration) {
+  for (std::size_t j = 0; j < peaks.size(); ++j) {
+    if (std::isfinite(peaks[j])) continue;
+    const std::string what = "the peak strain at the middle of layer " + std::to_string(j + 1) +
+                             " in iteration " + std::to_string(iteration) + " is not finite";
+    // From the second iteration on, gmod and hh are the curves' values, not the input's.
+    const std::string cause = motion::ground_beyond_range(model, time_step, iteration == 1);
+    if (cause.empty())
+      common::refuse(common::kExitInternal,
+                     what + ", although the input looks usable: an internal error");
+    common::refuse(common::kExitBadInput,
+                   what + ": " + cause +
+                       (iteration == 1 ? ""
+                                       : " (its gmod is Gmax times the G/Gmax of its curve at "
+                                         "the strain of the iteration before: check the "
+                                         "curve's values)"));
+  }
+}
+
+}  // namespace
+
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
                         std::span<const common::Layer> layers, std::span<const LayerCurve> curves) {
   IterationResult result;
@@ -34,6 +64,7 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
   for (int iteration = 1; iteration <= settings.maxit; ++iteration) {
     const std::vector<common::Layer> model = with_properties(layers, result.properties);
     std::vector<double> peak_pct = analysis.peak_strains(model);
+    require_finite(peak_pct, model, settings.time_step, iteration);
     for (double& peak : peak_pct) peak *= 100.0;
     result.steps.push_back(
         iteration_step(curves, gmax, hh, result.properties, peak_pct, settings.ratio));

@@ -35,7 +35,7 @@ std::vector<double> StrainAnalysis::peak_strains(std::span<const common::Layer> 
   for (std::size_t k = 0; k < peaks.size(); ++k) {
     ground.strain_times(k, displacement_, spectrum);
     transform_.inverse_in_place();
-    peaks[k] = motion::largest_magnitude(signal) * scale;
+    peaks[k] = motion::finite_peak(signal) * scale;
   }
   return peaks;
 }

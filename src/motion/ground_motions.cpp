@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <sstream>
 
 #include "common/constants.h"
+#include "layered/layer_matrices.h"
 #include "motion/ground_transfer.h"
 #include "motion/largest_magnitude.h"
 #include "motion/real_transform.h"
@@ -36,7 +39,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   for (std::size_t m = 0; m < layer_count; ++m) {
     ground.top_times(m, input_spectrum, spectrum);
     transform.inverse_in_place();
-    result.peak_acceleration_top.push_back(largest_magnitude(signal) * scale);
+    result.peak_acceleration_top.push_back(finite_peak(signal) * scale);
     if (m == 0) {
       result.surface.resize(n);
       for (std::size_t i = 0; i < n; ++i) result.surface[i] = signal[i] * scale;
@@ -52,15 +55,49 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
     for (std::size_t m = 0; m + 1 < layer_count; ++m) {
       ground.strain_times(m, displacement, spectrum);
       transform.inverse_in_place();
-      result.peak_strain_mid.push_back(largest_magnitude(signal) * scale);
+      result.peak_strain_mid.push_back(finite_peak(signal) * scale);
       // τ = G·(1 + 2i·hh)·γ, applied to the spectrum: the stress lags the strain.
       const Complex modulus = layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
       ground.strain_times(m, displacement, spectrum, modulus);
       transform.inverse_in_place();
-      result.peak_stress_mid.push_back(largest_magnitude(signal) * scale);
+      result.peak_stress_mid.push_back(finite_peak(signal) * scale);
     }
   }
   return result;
+}
+
+std::string ground_beyond_range(std::span<const common::Layer> layers, double time_step,
+                                bool gmod_as_given) {
+  // A wave crossing a layer of thickness H grows by exp(omega·H·|Im(1/vc)|); the transfer keeps
+  // each layer's amplitudes below 2^256 between layers and squares the half-layer factor
+  // within one, so beyond about e^500 a layer's factor overflows and the motions become NaN.
+  constexpr double kLargestGrowth = 500.0;
+  // The softest soils have a shear-wave velocity of some 30 m/s: a velocity below 10 length
+  // units a second is a unit mistake, not a soil.
+  constexpr double kSlowestSoil = 10.0;
+  const double highest_omega = common::kPi / time_step;
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
+    const common::Layer& layer = layers[k];
+    const std::complex<double> slowness =
+        1.0 / layered::complex_velocity(layer.velocity, layer.damping_ratio);
+    const double growth = highest_omega * layer.thickness * std::abs(slowness.imag());
+    if (!(growth > kLargestGrowth) && std::isfinite(layer.velocity) && layer.velocity > 0.0)
+      continue;
+    std::ostringstream text;
+    text.precision(3);
+    text << "layer " << k + 1 << " (" << layer.thickness << " thick, Vs = " << layer.velocity
+         << ", hh = " << layer.damping_ratio << ") damps a wave at " << 0.5 / time_step
+         << " Hz by a factor e^" << growth << ", beyond the range of the computation";
+    if (layer.velocity < kSlowestSoil && !gmod_as_given)
+      text << ": its Vs is far below any soil's";
+    else if (layer.velocity < kSlowestSoil)
+      text << ": gmod is in kN/m2 with rho in t/m3: " << layer.modulus
+           << " makes Vs = " << layer.velocity << " m/s";
+    else
+      text << ": split it into thinner layers of the same soil";
+    return text.str();
+  }
+  return {};
 }
 
 }  // namespace motion

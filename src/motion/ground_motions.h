@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/settings.h"
@@ -36,5 +37,14 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,  /
                              std::span<const common::Layer> layers,
                              std::optional<double> acc_unit,  // accunit
                              TransformCache* transforms = nullptr);
+
+/// Why a ground's motions may come out not finite: the first soil layer across which a wave at
+/// the highest frequency of `time_step` (tint) grows by more than the transfer can carry
+/// (about e^500), told as "layer K (...) ...", with the likely unit mistake when its velocity is
+/// far below any soil's (`gmod_as_given`: the layers' gmod is the input's, so a unit may be
+/// wrong). Empty when every layer is within range: then a motion that is not finite is an
+/// internal fault, not the input's.
+std::string ground_beyond_range(std::span<const common::Layer> layers, double time_step,
+                                bool gmod_as_given = true);
 
 }  // namespace motion

@@ -20,4 +20,18 @@ inline double largest_magnitude(std::span<const double> values) {
   return std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
 }
 
+/// largest_magnitude, but NaN when a value is not finite: std::max passes over a NaN, and a
+/// motion that is NaN throughout would otherwise show a peak of 0.
+inline double finite_peak(std::span<const double> values) {
+  // v − v is 0 for a finite v and NaN otherwise; four sums side by side, as above.
+  double poison[4] = {0.0, 0.0, 0.0, 0.0};
+  std::size_t i = 0;
+  for (; i + 4 <= values.size(); i += 4)
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      poison[lane] += values[i + lane] - values[i + lane];
+  for (; i < values.size(); ++i) poison[0] += values[i] - values[i];
+  const double peak = largest_magnitude(values);
+  return poison[0] + poison[1] + poison[2] + poison[3] == 0.0 ? peak : std::nan("");
+}
+
 }  // namespace motion

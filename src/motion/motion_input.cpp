@@ -28,8 +28,9 @@ std::optional<double> read_acc_unit(const run::LoadedRun& run) {
   double acc_unit = 0;  // accunit
   if (!in.next_line(header) || common::read_free(in, {&acc_unit}) != common::FreeRead::kOk)
     refuse(" / Cannot read the values of /motin/ in IDT-file /");
-  if (!(acc_unit > 0) || !std::isfinite(acc_unit))
-    refuse(" / accunit of /motin/ is not positive in IDT-file /");
+  if (!(acc_unit > 0)) refuse(" / accunit of /motin/ is not positive in IDT-file /");
+  if (!usable_acc_unit(acc_unit))
+    refuse(std::string(" / accunit of /motin/ is not ") + kAccUnitRange + " in IDT-file /");
   return acc_unit;
 }
 

@@ -21,6 +21,7 @@
 #include "common/exit_status.h"
 #include "common/run_files.h"
 #include "common/settings.h"
+#include "common/stop.h"
 #include "common/text_input.h"
 #include "motion/ground_motions.h"
 #include "motion/motion_input.h"
@@ -35,6 +36,10 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = "vem-yx-motion";
 constexpr double kFirstPeriod = 0.01, kLastPeriod = 10.0;
 constexpr int kDefaultPeriodCount = 100;
+// The periods a spectrum may be asked for: far beyond both ends of any structure's, and where
+// the oscillator's frequency neither vanishes nor overflows (a period of 1e-100 s gave a PSA of
+// 0, one of 1e-160 s NaN).
+constexpr double kShortestPeriod = 1e-4, kLongestPeriod = 1e4;
 
 [[noreturn]] void refuse(const std::string& text) { common::refuse(common::kExitBadInput, text); }
 
@@ -42,7 +47,7 @@ std::string number(double value) { return common::csv_number(value, common::kMot
 
 std::vector<double> read_periods(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) refuse("cannot read the periods file " + path);
+  if (!in) refuse("cannot read the periods file " + common::quoted(path));
   common::LineReader lines(in);
   std::vector<double> periods;
   std::string line;
@@ -53,11 +58,15 @@ std::vector<double> read_periods(const std::string& path) {
     double period = 0;
     if (!common::parse_real(std::string_view(line).substr(first, last - first + 1), period) ||
         !(period > 0) || !std::isfinite(period))
-      refuse("line " + std::to_string(number_of_line) + " of the periods file " + path +
-             " is not a positive period in seconds");
+      refuse("line " + std::to_string(number_of_line) + " of the periods file " +
+             common::quoted(path) + " is not a positive period in seconds");
+    if (!(period >= kShortestPeriod && period <= kLongestPeriod))
+      refuse("line " + std::to_string(number_of_line) + " of the periods file " +
+             common::quoted(path) + ": the period " + number(period) +
+             " s is outside [1e-4 s, 1e4 s]");
     periods.push_back(period);
   }
-  if (periods.empty()) refuse("the periods file " + path + " holds no period");
+  if (periods.empty()) refuse("the periods file " + common::quoted(path) + " holds no period");
   std::sort(periods.begin(), periods.end());
   periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
   return periods;
@@ -139,7 +148,15 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   app.add_option("--acc-unit", options.motion.acc_unit,
                  "the acceleration one record unit stands for, in length units of thickl per s^2 "
                  "(0.01 for cm/s^2 with metres, 9.80665 for g with metres); overrides /motin/")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            double value = 0;
+            return common::parse_real(text, value) && usable_acc_unit(value)
+                       ? std::string()
+                       : std::string("takes a number ") + kAccUnitRange + ", not " +
+                             common::quoted(text);
+          },
+          "F"));
   app.add_option("--periods", options.periods_file,
                  "a file with one period in seconds per line (default: 100 periods from 0.01 s "
                  "to 10 s, logarithmically spaced)");
@@ -175,12 +192,52 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       if (!common::parse_real(item, value) || !(value > 0) || !(value < 1))
         common::refuse(common::kExitUsage,
                        "--damping takes fractions of critical damping between 0 and "
-                       "1, comma-separated (0.05,0.02), not \"" +
-                           damping_list + "\"");
+                       "1, comma-separated (0.05,0.02), not " +
+                           common::quoted(damping_list));
       options.motion.damping.push_back(value);
     }
   }
   return options;
+}
+
+/// Stops when a computed motion, peak or spectral value is not finite: such a value is never
+/// written as a number. The ground is blamed (2) when a layer lies beyond the computation's
+/// range, the program (1) otherwise.
+void require_finite(const Motions& motions) {
+  const GroundMotions& ground = motions.ground;
+  std::string what;
+  const auto first_bad = [](std::span<const double> values) {
+    return std::find_if(values.begin(), values.end(), [](double v) { return !std::isfinite(v); }) -
+           values.begin();
+  };
+  const auto layer_of = [](std::size_t j) { return "layer " + std::to_string(j + 1); };
+  if (const auto i = first_bad(ground.surface); i < std::ssize(ground.surface))
+    what =
+        "the surface acceleration at " + number(static_cast<double>(i) * motions.time_step) + " s";
+  else if (const auto j = first_bad(ground.peak_acceleration_top);
+           j < std::ssize(ground.peak_acceleration_top))
+    what = "the peak acceleration (pga_top) at the top of " + layer_of(j);
+  else if (const auto j = first_bad(ground.peak_strain_mid); j < std::ssize(ground.peak_strain_mid))
+    what = "the peak strain (max_strain_mid) at the middle of " + layer_of(j);
+  else if (const auto j = first_bad(ground.peak_stress_mid); j < std::ssize(ground.peak_stress_mid))
+    what = "the peak stress (max_stress_mid) at the middle of " + layer_of(j);
+  else {
+    const std::size_t count = motions.periods.size();
+    for (const auto* psa : {&motions.psa_input, &motions.psa_surface}) {
+      if (const auto k = first_bad(*psa); k < std::ssize(*psa)) {
+        what = std::string("the pseudo-acceleration of the ") +
+               (psa == &motions.psa_input ? "input" : "surface") + " at the period " +
+               number(motions.periods[static_cast<std::size_t>(k) % count]) + " s and damping " +
+               number(motions.damping[static_cast<std::size_t>(k) / count]);
+        break;
+      }
+    }
+  }
+  if (what.empty()) return;
+  const std::string cause = ground_beyond_range(motions.layers, motions.time_step);
+  if (!cause.empty()) refuse(what + " is not finite: " + cause);
+  common::refuse(common::kExitInternal,
+                 what + " is not finite, although the input looks usable: an internal error");
 }
 
 }  // namespace
@@ -222,6 +279,7 @@ Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
   motions.psa_surface = spectrum_of(motions.ground.surface, transforms);
   motions.psa_input =
       input_psa_later.valid() ? input_psa_later.get() : spectrum_of(motions.input, transforms);
+  require_finite(motions);
   return motions;
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/stop.h"
 #include "common/text_input.h"
 
 namespace suite {
@@ -20,6 +21,10 @@ std::vector<std::string> split_blanks(const std::string& line) {
 
 // The names travel into CSV files and into the fixed columns of the input data file.
 bool fits_csv(const std::string& text) { return text.find_first_of(",\"") == std::string::npos; }
+
+// Records are scaled by factors of some 0.1 to 10; far beyond, a scale is a slip, and a record
+// scaled by 1e-300 underflows to a motion of zeros, by 1e300 overflows.
+constexpr double kSmallestScale = 1e-6, kLargestScale = 1e6;
 
 }  // namespace
 
@@ -42,19 +47,22 @@ std::vector<Motion> read_motion_list(std::istream& list, const std::string& list
     motion.frag = items[1];
     motion.line = number;
     if (!fits_csv(motion.record)) {
-      unusable(where + "the record file name " + motion.record + " holds a comma or a quote");
+      unusable(where + "the record file name " + common::quoted(motion.record) +
+               " holds a comma or a quote");
     }
     if (motion.record.size() > 4096) unusable(where + "the record file name is too long");
     if (motion.frag.size() > 5 || !fits_csv(motion.frag)) {
-      unusable(where + "the frag name " + motion.frag +
+      unusable(where + "the frag name " + common::quoted(motion.frag) +
                " is not 1 to 5 characters without commas or quotes");
     }
     if (items.size() == 3) {
       motion.scale_text = items[2];
       if (!common::parse_real(items[2], motion.scale) || !std::isfinite(motion.scale) ||
           !(motion.scale > 0.0)) {
-        unusable(where + "the scale " + items[2] + " is not a positive number");
+        unusable(where + "the scale " + common::quoted(items[2]) + " is not a positive number");
       }
+      if (!(motion.scale >= kSmallestScale && motion.scale <= kLargestScale))
+        unusable(where + "the scale " + common::quoted(items[2]) + " is outside [1e-6, 1e6]");
     } else {
       motion.scale_text = "1";
     }

@@ -137,7 +137,8 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
       damping = spectra_table.number(fields, 1);
       row.psa_input = spectra_table.number(fields, 2);
       row.psa_surface = spectra_table.number(fields, 3);
-      row.ratio = spectra_table.number(fields, 4);
+      // An empty ratio is one that is not finite: that of a motion of zeros.
+      row.ratio = fields.fields[4].empty() ? std::nan("") : spectra_table.number(fields, 4);
     } catch (const common::BadRunFile&) {
       row_error(spectra_table, fields, "not a row of five numbers");
     }
@@ -146,6 +147,11 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
     result.spectra.push_back(row);
   }
   if (result.spectra.empty()) unusable(spectra.string() + ": no rows at 5 % damping");
+  double pga_input = 0.0;
+  bool finite_ratio = false;
+  for (const SpectrumRow& row : result.spectra) finite_ratio |= std::isfinite(row.ratio);
+  result.zero_motion =
+      !finite_ratio || (common::parse_real(result.pga_input, pga_input) && pga_input == 0.0);
   result.exit_status = 0;
   if (equivalent_linear) result.converged = "1";
   return result;
@@ -168,7 +174,7 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
                   const std::vector<RunResult>& results) {
   std::vector<std::size_t> used;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    if (results[i].exit_status == 0) used.push_back(i);
+    if (results[i].used()) used.push_back(i);
   }
   out << common::kSuiteSpectraHeader << '\n';
   if (used.empty()) return 0;

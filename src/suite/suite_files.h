@@ -48,6 +48,12 @@ struct RunResult {
   std::string pga_surface;
   std::string converged;  ///< "1"/"0" for equivalent-linear runs, else empty
   std::vector<SpectrumRow> spectra;
+  /// The run ended normally on a motion of zeros (its pga_input 0, or no finite spectral
+  /// ratio): it has no ratios to give the statistics.
+  bool zero_motion = false;
+
+  /// Whether the run's spectra go into the statistics.
+  bool used() const { return exit_status == 0 && !zero_motion; }
 };
 
 /// Reads the outcome of the run folder `folder`: message.txt when a program stopped there,
@@ -57,10 +63,12 @@ struct RunResult {
 RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear);
 
 /// Writes runs.csv: header "run,record,frag,scale,exit_status,pga_input,pga_surface,converged".
+/// A run on a zero motion is listed as its files tell it: exit status 0 and its pga_input of 0.
 void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
                 const std::vector<RunResult>& results);
 
-/// Writes spectra.csv over the runs that ended normally (exit status 0), in plan order:
+/// Writes spectra.csv over the runs that ended normally (exit status 0) on a motion that is not
+/// zero, in plan order:
 /// header "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,median_psa_surface,n".
 /// Refuses (common::Refusal) when their periods differ. Returns the number of runs used.
 int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,

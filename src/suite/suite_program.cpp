@@ -243,8 +243,10 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
     }
     results.push_back(read_run_result(folder, has_eqlin_section(input)));
     const auto& status = results.back().exit_status;
-    if (status == 0) {
+    if (results.back().used()) {
       ++normal;
+    } else if (status == 0) {
+      others.push_back(run.folder + " (a motion of zeros: no spectral ratio)");
     } else {
       others.push_back(run.folder +
                        (status ? " (exit status " + std::to_string(*status) + ")" : " (not run)"));

@@ -157,11 +157,11 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
       {input_text(kThreeLayers, eqlin("0.65 1 10", curves)),
        {"--acc-unit", "x"},
        64,
-       "--acc-unit: takes a positive number, not \"x\"; see vem-yx-eql --help"},
+       "--acc-unit: takes a number within [1e-12, 1e6], not \"x\"; see vem-yx-eql --help"},
       {input_text(kThreeLayers, eqlin("0.65 1 10", curves)),
        {"--acc-unit=inf"},
        64,
-       "takes a positive number, not \"inf\""},
+       "takes a number within [1e-12, 1e6], not \"inf\""},
       {input_text(kThreeLayers, eqlin("0.65 1 10", curves)), {"--what"}, 64, "--what"},
       {input_text(kThreeLayers, eqlin("0.65 1 10", curves)), {"again"}, 64, "again"},
   };
@@ -175,6 +175,82 @@ TEST(EqlProgram, RefusesWhatItCannotUse) {
   std::string out, err;
   EXPECT_EQ(run_eql(dir.path() / "none", out, err), common::kExitBadInput);
   EXPECT_NE(err.find("there is no vem-yx.idt in "), std::string::npos) << err;
+}
+
+// A ground whose strains cannot be computed, and values no soil or unit can mean: each stops the
+// program before anything is written, its message naming the item, never "converged" on strains
+// of 0.
+TEST(EqlProgram, RefusesNonFiniteStrainsAndAbsurdValues) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  const std::string darendeli = " 1\n h\n 1 2 0 1 0.5 1 10\n";
+  const auto tabulated = [](const std::string& points) {
+    return " 1\n h\n 1 3 1\n/eqtab/\n h\n 1\n h\n 2\n" + points;
+  };
+  const auto with_control = [&](const std::string& second_line, const std::string& curves) {
+    return "/motin/\n h\n 0.01\n/eqlin/\n h\n 0.65 1 10\n h\n " + second_line + "\n h\n" + curves;
+  };
+  std::string soft = kThreeLayers;
+  soft.replace(soft.find("24480.0"), 7, "0.01");
+  struct Case {
+    std::string input;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      // G/Gmax of 1e-10 leaves the layer a Vs of 0.001 m/s from the second iteration on.
+      {input_text(kThreeLayers, eqlin("0.65 1 10", tabulated(" 0.0001 1e-10 1\n 10 1e-10 5\n"))),
+       {},
+       2,
+       {"the peak strain at the middle of layer 1 in iteration 2 is not finite",
+        "its Vs is far below any soil's", "G/Gmax of its curve"}},
+      {input_text(soft, eqlin("0.65 1 10", " 0\n h\n")),
+       {},
+       2,
+       {"in iteration 1 is not finite", "gmod is in kN/m2 with rho in t/m3: 0.01 makes Vs"}},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", tabulated(" 0.0001 1 5\n 1 0.5 500\n"))),
+       {},
+       2,
+       {" / damping of point 2 of table 1 of /eqtab/ is outside [0, 100) % in IDT-file /"}},
+      {input_text(kThreeLayers, eqlin("0.65 1 1001", darendeli)),
+       {},
+       2,
+       {" / maxit = 1001 of /eqlin/ is above 1000 in IDT-file /"}},
+      {input_text(kThreeLayers, eqlin("0.65 1 1000000000", darendeli)),
+       {},
+       2,
+       {"maxit = 1000000000 of /eqlin/ is above 1000"}},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", " 1\n h\n 1 2 0 1 1e308 1 10\n")),
+       {},
+       2,
+       {" / K0 of curve line 1 of /eqlin/ is above 1000 in IDT-file /"}},
+      {input_text(kThreeLayers, with_control("1.0 9.81 1e308", darendeli)),
+       {},
+       2,
+       {"Mean effective stress at the middle of layer 1 of curve line 1 of /eqlin/ is not "
+        "finite"}},
+      {input_text(kThreeLayers, eqlin("0.65 1 10", darendeli)),
+       {"--acc-unit", "1e308"},
+       64,
+       {"--acc-unit: takes a number within [1e-12, 1e6]"}},
+      {input_text(kThreeLayers,
+                  "/motin/\n h\n 1e308\n/eqlin/\n h\n 0.65 1 10\n h\n 1.0 9.81 "
+                  "9.81\n h\n" +
+                      darendeli),
+       {},
+       2,
+       {"accunit of /motin/ is not within [1e-12, 1e6]"}},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.path() / "vem-yx.idt", c.input);
+    std::string out, err;
+    EXPECT_EQ(run_eql(dir.path(), out, err, c.args), c.status) << err;
+    for (const std::string& text : c.texts)
+      EXPECT_NE(err.find(text), std::string::npos) << text << "\n" << err;
+    EXPECT_EQ(out.find("converged"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-eql"));
+  }
 }
 
 TEST(EqlProgram, HelpAndVersionReadAndWriteNothing) {

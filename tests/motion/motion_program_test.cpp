@@ -332,4 +332,75 @@ TEST(MotionProgram, AFailedWriteLeavesTheFolderAsItWas) {
   }
 }
 
+// A ground whose motions cannot be computed, and values that cannot be meant: each stops the
+// program before anything is written, its message naming the item, never a success with NaN
+// written as an empty field or a peak of 0.
+TEST(MotionProgram, RefusesNonFiniteGroundsAndAbsurdValues) {
+  testing_util::ScopedTempDir dir;
+  copy_example(dir.path());
+  const std::string here = dir.path().string();
+  const std::string input = read_file(dir.path() / "vem-yx.idt");
+  const auto replaced = [&](std::vector<std::pair<std::string, std::string>> changes) {
+    std::string text = input;
+    for (const auto& [from, to] : changes) {
+      const auto at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  };
+  const std::string first_layer = "  1  4.0  1.70  24480.0  0.05";
+  const std::string long_name(100, 'p');
+  write_file(dir.path() / "tiny.txt", "0.5\n1e-100\n");
+  write_file(dir.path() / "tinier.txt", "1e-160\n");
+  write_file(dir.path() / "long.txt", "1e5\n");
+  struct Case {
+    std::string input;  // vem-yx.idt
+    std::vector<std::string> options;
+    int status;
+    std::vector<std::string> messages;  // parts of the error text
+  };
+  const Case cases[] = {
+      // gmod given in N/m2 or kN/m2 mixed up: Vs of 0.08 m/s.
+      {replaced({{first_layer, "  1  4.0  1.70  0.01  0.05"}}),
+       {},
+       common::kExitBadInput,
+       {"is not finite", "layer 1 (", "gmod is in kN/m2 with rho in t/m3: 0.01 makes Vs = 0.0767"}},
+      // 200 m at 100 m/s with 25 % damping, sampled at 0.001 s: a wave at 500 Hz dies by e^1366.
+      {replaced({{"  0.01  0.0", "  0.001  0.0"},
+                 {"  0.4  0.1  20.0", "  4.0  0.1  20.0"},
+                 {first_layer, "  1  200.0  1.70  17000.0  0.25"}}),
+       {},
+       common::kExitBadInput,
+       {"is not finite", "layer 1 (200 thick, Vs = 100", "split it into thinner layers"}},
+      {input, {"--acc-unit", "nan"}, common::kExitUsage, {"--acc-unit", "within [1e-12, 1e6]"}},
+      {input, {"--acc-unit", "1e308"}, common::kExitUsage, {"--acc-unit", "not \"1e308\""}},
+      {replaced({{"  0.01\n", "  1e308\n"}}),
+       {},
+       common::kExitBadInput,
+       {"accunit of /motin/ is not within [1e-12, 1e6]"}},
+      {input,
+       {"--periods", here + "/tiny.txt"},
+       common::kExitBadInput,
+       {"line 2 of the periods file", "1e-100 s is outside [1e-4 s, 1e4 s]"}},
+      {input, {"--periods", here + "/tinier.txt"}, common::kExitBadInput, {"outside [1e-4 s"}},
+      {input, {"--periods", here + "/long.txt"}, common::kExitBadInput, {"outside [1e-4 s"}},
+      {input,
+       {"--damping", long_name},
+       common::kExitUsage,
+       {"not \"" + std::string(40, 'p') + "...\""}},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.path() / "vem-yx.idt", c.input);
+    std::vector<std::string> args{here};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome outcome = run_motion(args);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    for (const std::string& message : c.messages)
+      EXPECT_NE(outcome.err.find(message), std::string::npos) << message << "\n" << outcome.err;
+    EXPECT_EQ(outcome.err.find(long_name), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.path() / common::kMotionFolder));
+  }
+}
+
 }  // namespace

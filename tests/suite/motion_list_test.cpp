@@ -34,12 +34,16 @@ TEST(MotionList, RefusesALineItCannotUseNamingFileAndLine) {
       {"a.acc\n", "list.txt:1: expected \"record-file frag [scale]\", found 1 item"},
       {"\na.acc NS 1 2\n", "list.txt:2: expected \"record-file frag [scale]\", found 4 items"},
       {"a.acc TOOLONG\n",
-       "list.txt:1: the frag name TOOLONG is not 1 to 5 characters without "
+       "list.txt:1: the frag name \"TOOLONG\" is not 1 to 5 characters without "
        "commas or quotes"},
-      {"a,b.acc NS\n", "list.txt:1: the record file name a,b.acc holds a comma or a quote"},
-      {"a.acc NS 0\n", "list.txt:1: the scale 0 is not a positive number"},
-      {"a.acc NS -2\n", "list.txt:1: the scale -2 is not a positive number"},
-      {"a.acc NS x\n", "list.txt:1: the scale x is not a positive number"},
+      {"a,b.acc NS\n", "list.txt:1: the record file name \"a,b.acc\" holds a comma or a quote"},
+      {"a.acc NS 0\n", "list.txt:1: the scale \"0\" is not a positive number"},
+      {"a.acc NS -2\n", "list.txt:1: the scale \"-2\" is not a positive number"},
+      {"a.acc NS x\n", "list.txt:1: the scale \"x\" is not a positive number"},
+      // A scale that would make the motion underflow to zeros or overflow.
+      {"a.acc NS 1e-300\n", "list.txt:1: the scale \"1e-300\" is outside [1e-6, 1e6]"},
+      {"a.acc NS 1e7\n", "list.txt:1: the scale \"1e7\" is outside [1e-6, 1e6]"},
+      {"a.acc NS nan\n", "list.txt:1: the scale \"nan\" is not a positive number"},
       {"# nothing\n\n", "list.txt: no motions in the list"},
   };
   for (const auto& c : cases) {

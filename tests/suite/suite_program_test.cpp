@@ -117,6 +117,34 @@ TEST(SuiteProgram, ThreeRecordsOneBadTheSameFilesWithOneOrTwoJobs) {
   for (const auto& n : counts) EXPECT_EQ(n, "2");
 }
 
+// A record of zeros has no spectral ratio: it is listed, left out of the statistics and named,
+// and the suite does not end as done.
+TEST(SuiteProgram, AZeroMotionIsListedLeftOutOfTheStatisticsAndNamed) {
+  testing_util::ScopedTempDir with_zero;
+  testing_util::ScopedTempDir alone;
+  write_suite(with_zero.path(), "a.acc NS\nzero.acc NS\n");
+  write_suite(alone.path(), "a.acc NS\n");
+  std::string zeros = "zero record\nNS   horizontal\n";
+  for (int i = 0; i < 200; ++i) zeros += "    0.000000\n";
+  write_file(with_zero.path() / "records/zero.acc", zeros);
+  std::string console;
+  ASSERT_EQ(run({"-C", with_zero.path().string(), "records/list.txt"}, &console),
+            suite::kExitRunsStopped)
+      << console;
+  EXPECT_NE(console.find("02-NS (a motion of zeros"), std::string::npos) << console;
+  EXPECT_NE(console.find("statistics over 1 run)"), std::string::npos) << console;
+  ASSERT_EQ(run({"-C", alone.path().string(), "records/list.txt"}, &console), common::kExitDone)
+      << console;
+  const fs::path s = with_zero.path() / "vem-yx-suite";
+  const std::string runs = read_file(s / "runs.csv");
+  EXPECT_EQ(csv_column(runs, 0), (std::vector<std::string>{"01-NS", "02-NS"}));
+  EXPECT_EQ(csv_column(runs, 4), (std::vector<std::string>{"0", "0"}));
+  EXPECT_EQ(csv_column(runs, 5)[1], "0");
+  // The statistics are those of the other run alone, to the byte.
+  EXPECT_EQ(read_file(s / "spectra.csv"), read_file(alone.path() / "vem-yx-suite/spectra.csv"));
+  EXPECT_FALSE(csv_column(read_file(s / "spectra.csv"), 1).front().empty());
+}
+
 TEST(SuiteProgram, AScaleOfTwoDoublesEveryPsaOfALinearRun) {
   testing_util::ScopedTempDir dir;
   write_suite(dir.path(), "a.acc NS\na.acc NS 2\n");
