@@ -262,49 +262,57 @@ TEST(OutputFolders, EqlNeverWritesThroughLinks) {
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
+struct FaultCase {
+  const char* program;
+  const char* action;
+  const char* file;  // the file whose writes fail
+};
+
+class FaultOnAFolderFile : public testing::TestWithParam<FaultCase> {};
+
 // A kill or a full disk on any file of a companion's folder, its own or one written for it by
 // vem-yx or vem-yx-motion, leaves the whole former folder; the next run replaces it normally.
-TEST(OutputFolders, AKillOrAFullDiskLeavesTheWholeFormerFolder) {
-  struct Case {
-    const char* program;
-    const char* action;
-    const char* file;
-  };
-  for (const Case c : {Case{"vem-yx-eql", "kill", common::kIterationsFile},
-                       Case{"vem-yx-eql", "enospc", common::kResponseFileName},
-                       Case{"vem-yx-eql", "kill", common::kSummaryFile},
-                       Case{"vem-yx-motion", "kill", common::kProfileFile},
-                       Case{"vem-yx-suite", "kill", common::kRunsFile},
-                       Case{"vem-yx-suite", "kill", common::kSurfaceMotionFile}}) {
-    const std::string what = std::string(c.program) + " " + c.action + " " + c.file;
-    const Companion& companion = *std::find_if(
-        companions().begin(), companions().end(),
-        [&](const Companion& candidate) { return candidate.name == std::string(c.program); });
-    ScopedTempDir scratch;
-    const fs::path dir = copy_example(scratch.path(), companion.example);
-    if (companion.example == std::string("site-a")) {
-      std::ostringstream console;
-      ASSERT_EQ(run::execute(dir, console), 0);
-    }
-    const Outcome first = companion.run(dir);
-    ASSERT_EQ(first.status, 0) << what << first.err;
-    // An earlier run at another damping, so that old and new files differ.
-    if (companion.name == std::string("vem-yx-motion")) {
-      ASSERT_EQ(in_process(motion::run_program, {dir.string(), "--damping", "0.02"}).status, 0);
-    }
-    const auto before = tree(dir / companion.folder);
-    ASSERT_FALSE(before.empty());
-
-    const Ended ended = run_process(dir, c.program, companion.args(), fault(c.action, c.file),
-                                    scratch.path() / "console");
-    EXPECT_NE(ended.status, 0) << what;
-    EXPECT_EQ(tree(dir / companion.folder), before) << what;
-
-    const Outcome next = companion.run(dir);
-    EXPECT_EQ(next.status, 0) << what << next.err;
-    EXPECT_TRUE(leftovers(dir).empty()) << what;
-    EXPECT_TRUE(fs::exists(dir / companion.folder)) << what;
+TEST_P(FaultOnAFolderFile, LeavesTheWholeFormerFolder) {
+  const FaultCase c = GetParam();
+  const std::string what = std::string(c.program) + " " + c.action + " " + c.file;
+  const Companion& companion = *std::find_if(
+      companions().begin(), companions().end(),
+      [&](const Companion& candidate) { return candidate.name == std::string(c.program); });
+  ScopedTempDir scratch;
+  const fs::path dir = copy_example(scratch.path(), companion.example);
+  if (companion.example == std::string("site-a")) {
+    std::ostringstream console;
+    ASSERT_EQ(run::execute(dir, console), 0);
   }
+  const Outcome first = companion.run(dir);
+  ASSERT_EQ(first.status, 0) << what << first.err;
+  // An earlier run at another damping, so that old and new files differ.
+  if (companion.name == std::string("vem-yx-motion")) {
+    ASSERT_EQ(in_process(motion::run_program, {dir.string(), "--damping", "0.02"}).status, 0);
+  }
+  const auto before = tree(dir / companion.folder);
+  ASSERT_FALSE(before.empty());
+
+  const Ended ended = run_process(dir, c.program, companion.args(), fault(c.action, c.file),
+                                  scratch.path() / "console");
+  EXPECT_NE(ended.status, 0) << what;
+  EXPECT_EQ(tree(dir / companion.folder), before) << what;
+
+  const Outcome next = companion.run(dir);
+  EXPECT_EQ(next.status, 0) << what << next.err;
+  EXPECT_TRUE(leftovers(dir).empty()) << what;
+  EXPECT_TRUE(fs::exists(dir / companion.folder)) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputFolders, FaultOnAFolderFile,
+    testing::Values(FaultCase{"vem-yx-eql", "kill", common::kIterationsFile},
+                    FaultCase{"vem-yx-eql", "enospc", common::kResponseFileName},
+                    FaultCase{"vem-yx-eql", "kill", common::kSummaryFile},
+                    FaultCase{"vem-yx-motion", "kill", common::kProfileFile},
+                    FaultCase{"vem-yx-plot", "enospc", "report.html"},
+                    FaultCase{"vem-yx-plot", "kill", "profile.gp"},
+                    FaultCase{"vem-yx-suite", "kill", common::kRunsFile},
+                    FaultCase{"vem-yx-suite", "kill", common::kSurfaceMotionFile}));
 
 }  // namespace

@@ -69,8 +69,9 @@ bool sync_tree(const fs::path& root) {
 }
 
 [[noreturn]] void refuse_in_the_way(const fs::path& shown) {
-  refuse(kExitFileFault,
-         shown.string() + " exists and is not a folder (a link or a file): move it away");
+  refuse(kExitFileFault, "cannot use " + shown.string() +
+                             ": it is not a folder (a link or a file is never followed): move "
+                             "it away");
 }
 
 }  // namespace
