@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -268,6 +269,10 @@ struct FaultCase {
   const char* file;  // the file whose writes fail
 };
 
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.program << ' ' << c.action << ' ' << c.file;
+}
+
 class FaultOnAFolderFile : public testing::TestWithParam<FaultCase> {};
 
 // A kill or a full disk on any file of a companion's folder, its own or one written for it by
@@ -313,6 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"vem-yx-plot", "enospc", "report.html"},
                     FaultCase{"vem-yx-plot", "kill", "profile.gp"},
                     FaultCase{"vem-yx-suite", "kill", common::kRunsFile},
-                    FaultCase{"vem-yx-suite", "kill", common::kSurfaceMotionFile}));
+                    FaultCase{"vem-yx-suite", "kill", common::kSurfaceMotionFile}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+      std::string name = std::string(info.param.program).substr(7) + "_" + info.param.action + "_" +
+                         info.param.file;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
 
 }  // namespace

@@ -25,8 +25,8 @@ struct Report {
   std::vector<PlotFiles> plots;
   std::vector<FolderFile> shared_data;  ///< data files that several scripts read
   std::string page;                     ///< report.html
-  /// Files an earlier report may have left that no longer belong to this one: removed, so that
-  /// none of them is taken for current.
+  /// Files an earlier report may have left that no longer belong to this one; the folder is
+  /// written new, so none of them is left to be taken for current.
   std::vector<std::string> stale;
   /// Why vem-yx-motion/ beside the run is left out of the report, for the console; empty when
   /// it is drawn or absent.
