@@ -433,14 +433,11 @@ void refuse_same_file(const fs::path& dir, const char* name,
                                      ", the same file as " + other + " /");
 }
 
-// One run per folder: two runs would mix their files. The lock is the folder's own, so it
-// needs no file of its own, holds however the input data file is replaced meanwhile, and ends
-// with the process however it ends.
-int lock_folder(const fs::path& dir) {
+}  // namespace
+
+FolderLock::FolderLock(const fs::path& dir) {
   const int fd = open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A folder that cannot be opened for reading, or a file system that offers no locks (some
-  // network ones), leaves the run unlocked.
-  if (fd < 0) return -1;
+  if (fd < 0) return;
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -449,13 +446,22 @@ int lock_folder(const fs::path& dir) {
     ::close(fd);
     throw Stop(kStopFileFault, folder_busy_line());
   }
-  return fd;
+  fd_ = fd;
 }
 
-}  // namespace
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
-RunFiles::RunFiles(const fs::path& dir) {
-  lock_fd_ = lock_folder(dir);
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+RunFiles::RunFiles(const fs::path& dir) : lock_(dir) {
   // Partial files left by a run that was killed: no other run can be writing them now.
   for (const char* name : {kEchoFileName, kSpectrumFileName, kResponseFileName})
     ::unlink(RunFileBuffer::partial_path(dir / name).c_str());
@@ -471,7 +477,6 @@ RunFiles::RunFiles(const fs::path& dir) {
     echo.discard();
     spectrum.discard();
     response.discard();
-    if (lock_fd_ >= 0) ::close(lock_fd_);
     throw;
   }
 }
@@ -482,7 +487,6 @@ RunFiles::~RunFiles() {
   spectrum.discard();
   response.discard();
   input.close();
-  if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 void RunFiles::close() {

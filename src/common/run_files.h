@@ -8,6 +8,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace common {
 
@@ -161,6 +162,28 @@ std::string folder_busy_line();
 /// so is a read that fails later.
 void open_input(InputFile& input, const std::filesystem::path& path);
 
+/// A folder's lock, held from construction to destruction: one program of the toolkit at a
+/// time in a folder, since two would mix their files. The lock is the folder's own (flock on
+/// the folder), so it needs no file of its own, holds however the folder's files are replaced
+/// meanwhile, and ends with the process however it ends. Locks are per open folder, so a
+/// second lock of the same folder is refused even in the same process.
+class FolderLock {
+ public:
+  FolderLock() = default;
+  /// Locks `dir`, or throws a file-fault Stop with folder_busy_line() at once when another
+  /// holds its lock. A folder that cannot be opened for reading, or a file system that offers
+  /// no locks (some network ones), is left unlocked.
+  explicit FolderLock(const std::filesystem::path& dir);
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 /// The four files of a run, opened in the order vem-yx.idt, vem-yx.odt, Acci-yx.frd,
 /// Ampo-yx.frd in the working directory `dir`, while the run holds the folder's lock (a second run
 /// in the folder is refused at once). The input data file is only read: a missing one is not
@@ -177,13 +200,14 @@ struct RunFiles {
   /// contents, and the first fault is thrown.
   void close();
 
+ private:
+  FolderLock lock_;  // first in, last out: held while any file is open
+
+ public:
   InputFile input;      // vem-yx.idt
   OutputFile echo;      // vem-yx.odt
   OutputFile spectrum;  // Acci-yx.frd
   OutputFile response;  // Ampo-yx.frd
-
- private:
-  int lock_fd_ = -1;
 };
 
 }  // namespace common

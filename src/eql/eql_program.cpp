@@ -9,6 +9,7 @@
 #include "common/companion_cli.h"
 #include "common/companion_files.h"
 #include "common/exit_status.h"
+#include "common/folder_writer.h"
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "motion/motion_input.h"
@@ -96,14 +97,6 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   return options;
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-  try {
-    common::write_whole_file(path, text);
-  } catch (const common::Stop&) {
-    common::refuse(common::kExitFileFault, "cannot write " + path.string());
-  }
-}
-
 std::string iterations_csv(const IterationResult& result) {
   common::CsvWriter csv(common::kIterationsHeader, common::kShortestDigits);
   for (std::size_t i = 0; i < result.steps.size(); ++i)
@@ -136,9 +129,9 @@ std::string curves_csv(const std::vector<LayerCurve>& curves) {
 /// Copies the record file of the run in `from` beside the new input in `folder`. A name inside
 /// the run folder keeps its place relative to the input; any other (absolute, or reaching above
 /// the folder) is copied under its own file name, which the copy of the input then gives.
-/// Returns that new name, if any.
+/// Returns that new name, if any. `shown` names `folder` in messages.
 std::optional<std::string> copy_record(const fs::path& from, const fs::path& folder,
-                                       const InputLayout& layout) {
+                                       const fs::path& shown, const InputLayout& layout) {
   const fs::path name(layout.record_name);
   bool inside = name.is_relative() && !name.empty();
   for (const fs::path& part : name)
@@ -149,7 +142,7 @@ std::optional<std::string> copy_record(const fs::path& from, const fs::path& fol
   fs::copy_file(from / name, folder / target, fs::copy_options::overwrite_existing, error);
   if (error)
     common::refuse(common::kExitFileFault, "cannot copy the record file " + layout.record_name +
-                                               " to " + (folder / target).string() + ": " +
+                                               " to " + (shown / target).string() + ": " +
                                                error.message());
   if (inside) return std::nullopt;
   return target.string();
@@ -195,32 +188,33 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
 EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
                            const EqlAnalysis& analysis, int motion_threads) {
   const fs::path folder = dir / common::kEqlFolder;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error)
-    common::refuse(common::kExitFileFault,
-                   "cannot make the folder " + folder.string() + ": " + error.message());
-  const std::optional<std::string> record_name = copy_record(run.dir, folder, analysis.layout);
-  write_file(folder / common::kInputFileName,
-             strain_compatible_input(run.text, analysis.layout, analysis.input, analysis.layers,
-                                     record_name));
-  write_file(folder / common::kIterationsFile, iterations_csv(analysis.result));
-  write_file(folder / common::kCurvesFile, curves_csv(analysis.curves));
+  // Everything, vem-yx's run files and the motions too, is made in a folder of its own that
+  // takes the old one's place only when complete: never a new input beside old run files.
+  common::FolderWriter files(folder, folder);
+  const fs::path work = files.path();
+  const std::optional<std::string> record_name =
+      copy_record(run.dir, work, folder, analysis.layout);
+  files.write(common::kInputFileName,
+              strain_compatible_input(run.text, analysis.layout, analysis.input, analysis.layers,
+                                      record_name));
+  files.write(common::kIterationsFile, iterations_csv(analysis.result));
+  files.write(common::kCurvesFile, curves_csv(analysis.curves));
 
   // The strain-compatible ground as vem-yx and vem-yx-motion see it: through its written input.
   std::ostringstream run_console;
-  const int run_status = run::execute(folder, run_console);
+  const int run_status = run::execute(work, run_console);
   if (run_status != common::kExitDone)
     common::refuse(run_status, "vem-yx stopped in " + folder.string() + ":\n" + run_console.str());
   motion::MotionOptions motion_options;
   motion_options.acc_unit = analysis.acc_unit;
   motion_options.threads = motion_threads;
   try {
-    motion::write_motion_folder(folder, motion::analyse(run::load_run(folder), motion_options));
+    motion::write_motion_folder(work, motion::analyse(run::load_run(work), motion_options));
   } catch (const common::Refusal& refusal) {
     throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +
                                               folder.string() + ": " + refusal.what());
   }
+  files.commit();
 
   const EqlInput& eql = analysis.input;
   const std::vector<IterationStep>& steps = analysis.result.steps;
@@ -255,7 +249,14 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   return common::told_refusal(kProgram, err, [&] {
     const std::optional<ProgramOptions> options = parse_options(args, out);
     if (!options) return common::kExitDone;
+    const common::FolderLock lock = common::lock_companion_folder(options->run_dir);
     const run::LoadedRun run = run::load_run(options->run_dir);
+    // The old folders are replaced whole: a record in one of them would be gone.
+    for (const char* replaced : {common::kEqlFolder, common::kMotionFolder})
+      if (run.has_record() && common::lies_in(run.dir / run.input.record_file, run.dir / replaced))
+        common::refuse(common::kExitBadInput,
+                       "the record file " + common::quoted(run.input.record_file) + " lies in " +
+                           replaced + "/, which this run replaces: move it out of the folder");
     const EqlReport report = write_eql_folder(options->run_dir, run, analyse(run, options->eql));
     out << report.out;
     err << report.err;

@@ -49,8 +49,10 @@ struct EqlReport {
 
 /// Writes dir/vem-yx-eql/ from `analysis`: the input copy and its record, iterations.csv,
 /// curves.csv, the run files of vem-yx run there (in-process), and vem-yx-motion/ computed with
-/// `motion_threads` threads. A file that cannot be written, or a stop of vem-yx there, is a
-/// common::Refusal with its status.
+/// `motion_threads` threads. All of it is made in a new folder that replaces the old one whole
+/// (common::FolderWriter). A file that cannot be written, or a stop of vem-yx there, is a
+/// common::Refusal with its status that leaves the old folder as it was. Takes no lock: the
+/// caller holds the run folder's.
 EqlReport write_eql_folder(const std::filesystem::path& dir, const run::LoadedRun& run,
                            const EqlAnalysis& analysis, int motion_threads = 2);
 

@@ -19,6 +19,7 @@
 #include "common/companion_cli.h"
 #include "common/companion_files.h"
 #include "common/exit_status.h"
+#include "common/folder_writer.h"
 #include "common/run_files.h"
 #include "common/settings.h"
 #include "common/stop.h"
@@ -70,62 +71,6 @@ std::vector<double> read_periods(const std::string& path) {
   std::sort(periods.begin(), periods.end());
   periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
   return periods;
-}
-
-/// The files of the folder, written as the run files are: each a new file that replaces the
-/// old one only when every one of them is complete, so that a failed write leaves the old
-/// files, never a half-written one or a folder of mixed runs, and a link in a file's place is
-/// replaced, never written through.
-class FolderFiles {
- public:
-  /// `shown`: the folder as the console names it.
-  FolderFiles(fs::path folder, fs::path shown)
-      : folder_(std::move(folder)), shown_(std::move(shown)) {}
-
-  void add(const std::string& name, const std::string& text) {
-    files_.push_back(std::make_unique<common::OutputFile>());
-    common::OutputFile& file = *files_.back();
-    guarded(name, [&] {
-      file.open(folder_ / name, false);
-      file << text;
-      file.finish();
-    });
-  }
-
-  void commit() {
-    for (const auto& file : files_) guarded(file->name(), [&] { file->commit(); });
-  }
-
- private:
-  template <typename Action>
-  void guarded(const std::string& name, Action action) {
-    try {
-      action();
-    } catch (const common::Stop&) {
-      common::refuse(common::kExitFileFault, "cannot write " + (shown_ / name).string() +
-                                                 ": the folder's files are left as they were");
-    }
-  }
-
-  fs::path folder_, shown_;
-  std::vector<std::unique_ptr<common::OutputFile>> files_;
-};
-
-/// The output folder, made when missing; a link or anything but a folder in its place is refused.
-fs::path make_folder(const fs::path& dir) {
-  const fs::path folder = dir / common::kMotionFolder;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) == 0) {
-    if (!S_ISDIR(info.st_mode))
-      common::refuse(
-          common::kExitFileFault,
-          folder.string() + " exists and is not a folder (a link or a file): move it away");
-    return folder;
-  }
-  if (::mkdir(folder.c_str(), 0755) != 0)
-    common::refuse(common::kExitFileFault,
-                   "cannot make the folder " + folder.string() + ": " + std::strerror(errno));
-  return folder;
 }
 
 struct ProgramOptions {
@@ -284,7 +229,7 @@ Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
 }
 
 std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
-  const fs::path folder = make_folder(dir);
+  const fs::path folder = dir / common::kMotionFolder;
   const std::string folder_name = (dir == "." ? fs::path(common::kMotionFolder) : folder).string();
   // Said once every file is in place.
   std::string said;
@@ -298,18 +243,18 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
   const GroundMotions& ground = motions.ground;
 
   const std::string motion_note = std::to_string(n) + " values at " + number(tint) + " s";
-  FolderFiles files(folder, folder_name);
-  files.add(common::kInputMotionFile,
-            common::record_layout(
-                "Input motion of vem-yx-motion: the record after the filter, " + motion_note,
-                motions.frag, "   input (outcrop) acceleration", motions.input,
-                common::RecordValues::kTenSignificant));
+  common::FolderWriter files(folder, folder_name);
+  files.write(common::kInputMotionFile,
+              common::record_layout(
+                  "Input motion of vem-yx-motion: the record after the filter, " + motion_note,
+                  motions.frag, "   input (outcrop) acceleration", motions.input,
+                  common::RecordValues::kTenSignificant));
   written(common::kInputMotionFile, "the input motion, " + motion_note + ", in the record layout");
-  files.add(common::kSurfaceMotionFile,
-            common::record_layout(
-                "Surface motion of vem-yx-motion for the input as outcrop motion, " + motion_note,
-                motions.frag, "   surface acceleration", ground.surface,
-                common::RecordValues::kTenSignificant));
+  files.write(common::kSurfaceMotionFile,
+              common::record_layout(
+                  "Surface motion of vem-yx-motion for the input as outcrop motion, " + motion_note,
+                  motions.frag, "   surface acceleration", ground.surface,
+                  common::RecordValues::kTenSignificant));
   written(common::kSurfaceMotionFile,
           "the surface acceleration, " + motion_note + ", in the record layout");
 
@@ -322,7 +267,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
       spectra.end_row();
       ++next;
     }
-  files.add(common::kMotionSpectraFile, spectra.str());
+  files.write(common::kMotionSpectraFile, spectra.str());
   written(common::kMotionSpectraFile,
           "response spectra at " + std::to_string(motions.periods.size()) + " periods for " +
               std::to_string(motions.damping.size()) + " damping ratio(s)");
@@ -344,7 +289,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
     profile.end_row();
     if (soil) depth += motions.layers[j].thickness;
   }
-  files.add(common::kProfileFile, profile.str());
+  files.write(common::kProfileFile, profile.str());
   written(common::kProfileFile, "peaks at the top and middle of " + std::to_string(n_layers) +
                                     " layers" +
                                     (motions.acc_unit ? "" : " (no strain or stress: no unit)"));
@@ -374,7 +319,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
   add("n_points", static_cast<double>(n));
   add("time_step", tint);
   if (motions.acc_unit) add("acc_unit", *motions.acc_unit);
-  files.add(common::kSummaryFile, summary.str());
+  files.write(common::kSummaryFile, summary.str());
   written(common::kSummaryFile, "peak accelerations and spectral peaks");
   files.commit();
   return said;
@@ -385,7 +330,12 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::optional<ProgramOptions> parsed = parse_options(args, out);
     if (!parsed) return common::kExitDone;
     ProgramOptions options = *parsed;
+    const common::FolderLock lock = common::lock_companion_folder(options.run_dir);
     const run::LoadedRun run = run::load_run(options.run_dir);
+    if (run.has_record() &&
+        common::lies_in(run.dir / run.input.record_file, run.dir / common::kMotionFolder))
+      refuse("the record file " + common::quoted(run.input.record_file) + " lies in " +
+             common::kMotionFolder + "/, which this run replaces: move it out of the folder");
     if (options.periods_file) options.motion.periods = read_periods(*options.periods_file);
     const Motions motions = analyse(run, options.motion);
     out << write_motion_folder(options.run_dir, motions);

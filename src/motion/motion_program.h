@@ -41,10 +41,11 @@ struct Motions {
 /// record vem-yx would not filter.
 Motions analyse(const run::LoadedRun& run, const MotionOptions& options);
 
-/// Writes the folder vem-yx-motion/ in the run folder `dir` from `motions`: every file complete
-/// before any replaces its old one, a link in the folder's place refused. Returns what it wrote,
-/// a line a file, for the console. A file that cannot be written is a Refusal (5) that leaves
-/// the folder's files as they were.
+/// Writes the folder vem-yx-motion/ in the run folder `dir` from `motions`: a new folder that
+/// replaces the old one whole (common::FolderWriter), a link in the folder's place refused.
+/// Returns what it wrote, a line a file, for the console. A file that cannot be written is a
+/// Refusal (5) that leaves the old folder as it was. Takes no lock: the caller holds the run
+/// folder's.
 std::string write_motion_folder(const std::filesystem::path& dir, const Motions& motions);
 
 /// The whole program: `args` is its command line without the program name (a run folder,

@@ -25,18 +25,19 @@ struct Report {
   std::vector<PlotFiles> plots;
   std::vector<FolderFile> shared_data;  ///< data files that several scripts read
   std::string page;                     ///< report.html
-  /// Files an earlier report may have left that no longer belong to this one: removed, so that
-  /// none of them is taken for current.
+  /// Files an earlier report may have left that no longer belong to this one; the folder is
+  /// written new, so none of them is left to be taken for current.
   std::vector<std::string> stale;
   /// Why vem-yx-motion/ beside the run is left out of the report, for the console; empty when
   /// it is drawn or absent.
   std::string motion_left_out;
 };
 
-/// Writes `report` into `folder`, made when missing (a link or a file in its place is refused,
-/// never followed), then has gnuplot draw every plot. The data files, the scripts and the page
-/// are written before gnuplot runs; a file that cannot be written, and gnuplot missing or
-/// failing, are refused with kExitFileFault.
+/// Writes `report` as the folder `folder` (a link or a file in its place is refused, never
+/// followed): every file in a new folder, gnuplot's pictures drawn there, then the new folder
+/// takes the old one's place whole (common::FolderWriter). A file that cannot be written is
+/// refused with kExitFileFault and leaves the old folder as it was; gnuplot missing or failing
+/// is refused with kExitFileFault once the data files, the scripts and the page are in place.
 void write_report(const std::filesystem::path& folder, const Report& report);
 
 }  // namespace plot

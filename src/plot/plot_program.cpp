@@ -13,6 +13,7 @@
 #include "common/companion_cli.h"
 #include "common/companion_files.h"
 #include "common/exit_status.h"
+#include "common/folder_writer.h"
 #include "common/format.h"
 #include "common/run_file_reader.h"
 #include "common/run_files.h"
@@ -263,7 +264,14 @@ Report describe_run(const run::LoadedRun& run) {
 }
 
 void make_plots(const fs::path& run_dir, std::ostream& out, std::ostream& err) {
-  const Report report = describe_run(run::load_run(run_dir));
+  const run::LoadedRun run = run::load_run(run_dir);
+  if (run.has_record() &&
+      common::lies_in(run.dir / run.input.record_file, run.dir / common::kPlotFolder))
+    common::refuse(common::kExitBadInput,
+                   "the record file " + common::quoted(run.input.record_file) + " lies in " +
+                       common::kPlotFolder +
+                       "/, which this run replaces: move it out of the folder");
+  const Report report = describe_run(run);
   if (!report.motion_left_out.empty())
     err << kProgram << ": " << common::kMotionFolder
         << "/ is left out of the report: " << report.motion_left_out
@@ -323,6 +331,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       "written, or gnuplot is missing or failed (the data files and scripts are still written);\n"
       "64 a wrong command line; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return common::kExitDone;
+  const common::FolderLock lock = common::lock_companion_folder(run_dir);
   if (is_suite_folder(run_dir))
     make_suite_plots(run_dir, out);
   else

@@ -12,6 +12,7 @@
 
 #include "common/companion_cli.h"
 #include "common/companion_files.h"
+#include "common/folder_writer.h"
 #include "common/run_files.h"
 #include "run/run_driver.h"
 #include "suite/companions.h"
@@ -79,7 +80,8 @@ fs::path against(const fs::path& base, const fs::path& path) {
   return path.is_absolute() ? path : base / path;
 }
 
-void remove_former_suite(const fs::path& suite_dir) {
+// A former suite folder is replaced whole; one the suite did not make is left alone.
+void check_former_suite(const fs::path& suite_dir) {
   std::error_code ec;
   const auto status = fs::symlink_status(suite_dir, ec);
   if (!fs::exists(status)) return;
@@ -91,16 +93,12 @@ void remove_former_suite(const fs::path& suite_dir) {
     unusable(suite_dir.string() + ": holds files but no " + common::kPlanFile +
              "; it was not made by vem-yx-suite and is left as it is");
   }
-  fs::remove_all(suite_dir, ec);
-  if (ec)
-    common::refuse(common::kExitFileFault,
-                   suite_dir.string() + ": cannot be removed: " + ec.message());
 }
 
-}  // namespace
-
-std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
-                                      const std::filesystem::path& list_path) {
+// Prepares the suite in a new folder, `suite`, that replaces the former one only when
+// committed: a suite that stops before then leaves the former results whole.
+std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& list_path,
+                                          std::optional<common::FolderWriter>& suite) {
   const auto motions = read_motion_list_file(list_path);
   const fs::path input_path = base / common::kInputFileName;
   std::string input;
@@ -112,23 +110,31 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
   }
 
   const fs::path suite_dir = base / common::kSuiteFolder;
-  remove_former_suite(suite_dir);
-  std::error_code ec;
-  fs::create_directories(suite_dir, ec);
-  if (ec) common::refuse(common::kExitFileFault, suite_dir.string() + ": cannot be created");
+  check_former_suite(suite_dir);
+  suite.emplace(suite_dir, suite_dir);
+  const fs::path work = suite->path();
 
   const fs::path list_dir = list_path.parent_path();
   std::vector<PlannedRun> plan;
   for (std::size_t i = 0; i < motions.size(); ++i) {
     PlannedRun run{run_folder_name(i, motions.size(), motions[i].frag), motions[i]};
-    prepare_run_folder(suite_dir / run.folder, input, against(list_dir, run.motion.record),
-                       run.motion);
+    prepare_run_folder(work / run.folder, input, against(list_dir, run.motion.record), run.motion);
     plan.push_back(run);
   }
   std::ostringstream text;
   write_plan(text, plan);
-  write_whole_file(suite_dir / common::kPlanFile, text.str());
-  write_whole_file(suite_dir / common::kRunScript, kRunScriptText);
+  write_whole_file(work / common::kPlanFile, text.str());
+  write_whole_file(work / common::kRunScript, kRunScriptText);
+  return plan;
+}
+
+}  // namespace
+
+std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
+                                      const std::filesystem::path& list_path) {
+  std::optional<common::FolderWriter> suite;
+  std::vector<PlannedRun> plan = prepare_new_suite(base, list_path, suite);
+  suite->commit();
   return plan;
 }
 
@@ -145,17 +151,28 @@ int run_folder(const std::filesystem::path& folder) {
     status = run::execute(folder, console);
     console_text = console.str();
     if (status == 0) {
-      std::string input;
-      read_whole_file(folder / common::kInputFileName, input);
+      // vem-yx has let the folder go (it locks it itself); the companions' steps hold it until
+      // they end, so that no other program mixes its files with theirs.
       program = kMotionProgram;
-      std::ostringstream motion_console;
-      status = run_motion(folder, motion_console, motion_console);
-      console_text = motion_console.str();
-      if (status == 0 && has_eqlin_section(input)) {
-        program = kEqlProgram;
-        std::ostringstream eql_console;
-        status = run_eql(folder, eql_console, eql_console);
-        console_text = eql_console.str();
+      common::FolderLock lock;
+      try {
+        lock = common::lock_companion_folder(folder);
+      } catch (const common::Refusal& refusal) {
+        status = refusal.status;
+        console_text = refusal.what();
+      }
+      if (status == 0) {
+        std::string input;
+        read_whole_file(folder / common::kInputFileName, input);
+        std::ostringstream motion_console;
+        status = run_motion(folder, motion_console, motion_console);
+        console_text = motion_console.str();
+        if (status == 0 && has_eqlin_section(input)) {
+          program = kEqlProgram;
+          std::ostringstream eql_console;
+          status = run_eql(folder, eql_console, eql_console);
+          console_text = eql_console.str();
+        }
       }
     }
   } catch (const std::bad_alloc&) {
@@ -298,16 +315,23 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       common::refuse(common::kExitUsage, "LIST is required; see vem-yx-suite --help");
     const fs::path base = directory;
     const fs::path suite_dir = base / common::kSuiteFolder;
+    // The suite's folder and vem-yx.idt beside it are the suite's until it ends.
+    const common::FolderLock lock = common::lock_companion_folder(base);
     if (collect) return collect_suite(suite_dir, out);
-    const auto plan = prepare_suite(base, against(base, list));
+    std::optional<common::FolderWriter> suite;
+    const auto plan = prepare_new_suite(base, against(base, list), suite);
     if (prepare) {
+      suite->commit();
       out << "vem-yx-suite: prepared " << plan.size() << " run folders in " << common::kSuiteFolder
           << "/; run each (for instance: sh " << common::kSuiteFolder << '/' << common::kRunScript
           << " FOLDER), then vem-yx-suite --collect\n";
       return common::kExitDone;
     }
-    run_folders(suite_dir, plan, jobs, out);
-    return collect_suite(suite_dir, out);
+    // Run and summarised in the new folder, which replaces the former one once complete.
+    run_folders(suite->path(), plan, jobs, out);
+    const int status = collect_suite(suite->path(), out);
+    suite->commit();
+    return status;
   });
 }
 

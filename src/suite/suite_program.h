@@ -17,15 +17,17 @@ inline constexpr int kExitRunsStopped = common::kExitInternal;
 
 /// Writes `base`/vem-yx-suite/ afresh for the list `list_path` and the input `base`/vem-yx.idt:
 /// a run folder per motion, the plan motions.csv and the script run-folder.sh. A former suite
-/// folder (one holding motions.csv) is removed first. Refuses (common::Refusal).
+/// folder (one holding motions.csv) is replaced whole once the new one is complete, so a
+/// failure leaves it as it was. Refuses (common::Refusal).
 std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
                                       const std::filesystem::path& list_path);
 
 /// Runs the run folder `folder` in-process: vem-yx, then vem-yx-motion, then vem-yx-eql when
 /// the input asks for it. A program that does not end normally leaves message.txt and ends
-/// the run. Returns the exit status of the last program run; whatever a program throws is
-/// told in message.txt as an internal error. Refuses (common::Refusal, kExitFileFault) only
-/// when message.txt cannot be written.
+/// the run. The folder's lock is vem-yx's while it runs, then held for the companions. Returns
+/// the exit status of the last program run; whatever a program throws is told in message.txt
+/// as an internal error. Refuses (common::Refusal, kExitFileFault) only when message.txt
+/// cannot be written.
 int run_folder(const std::filesystem::path& folder);
 
 /// Runs the folders of `plan` in `suite_dir` on `jobs` threads; says on `out`, as each run

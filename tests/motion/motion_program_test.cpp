@@ -301,6 +301,7 @@ TEST(MotionProgram, AFailedWriteLeavesTheFolderAsItWas) {
   const fs::path folder = dir.path() / common::kMotionFolder;
   const auto contents = [&] {
     std::map<std::string, std::string> files;
+    if (!fs::exists(folder)) return files;
     for (const auto& entry : fs::directory_iterator(folder))
       files[entry.path().filename().string()] = read_file(entry.path());
     return files;

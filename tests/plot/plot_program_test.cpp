@@ -145,9 +145,6 @@ TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
       {"plot folder is a file",
        [](const fs::path& d) { testing_util::write_file(d / "vem-yx-plots", ""); },
        common::kExitFileFault, "vem-yx-plot: cannot use "},
-      {"a plot file cannot be written",
-       [](const fs::path& d) { fs::create_directories(d / "vem-yx-plots" / "record.dat"); },
-       common::kExitFileFault, "vem-yx-plot: cannot write "},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;
@@ -157,6 +154,13 @@ TEST(PlotProgram, TellsAFileSystemFaultFromAnUnusableRun) {
     EXPECT_EQ(outcome.status, c.status) << c.name << ": " << outcome.err;
     EXPECT_EQ(outcome.err.rfind(c.message, 0), 0u) << c.name << ": " << outcome.err;
   }
+  // The folder is made new and replaces the old one whole: what stands in the old one in place
+  // of a plot file goes with it. A file that cannot be written: OutputFolders tests.
+  ScopedTempDir dir;
+  plot_test::run_one_layer(dir.path(), plot_test::kDampedLayer);
+  fs::create_directories(dir.path() / "vem-yx-plots" / "record.dat");
+  EXPECT_EQ(plot_test::run_plot(dir.path()).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "vem-yx-plots" / "record.dat"));
 }
 
 // The input as vem-yx reads it: where vem-yx stops, vem-yx-plot stops with vem-yx's status.

@@ -263,8 +263,9 @@ TEST(SuiteProgram, AMessageThatCannotBeWrittenEndsTheSuiteWithTheFileStatus) {
         run_binary(dir.path(), full_disk, std::string("-j ") + jobs + " records/list.txt");
     EXPECT_EQ(e.status, common::kExitFileFault) << jobs << " jobs: " << e.out << e.err;
     const fs::path message = dir.path() / "vem-yx-suite/02-NS/message.txt";
-    EXPECT_EQ(e.err, "vem-yx-suite: ./vem-yx-suite/02-NS/message.txt: cannot be written\n")
-        << jobs << " jobs";
+    // The runs are made in the suite's new folder, which takes the old one's place at the end.
+    EXPECT_TRUE(e.err.starts_with("vem-yx-suite: ./.vem-yx-suite.partial-")) << e.err;
+    EXPECT_TRUE(e.err.ends_with("/02-NS/message.txt: cannot be written\n")) << jobs << " jobs";
     EXPECT_NE(e.out.find("02-NS: its end cannot be kept: "), std::string::npos) << e.out;
     EXPECT_NE(e.out.find("01-NS: ended normally"), std::string::npos) << e.out;
     EXPECT_NE(e.out.find("03-NS: ended normally"), std::string::npos) << e.out;

@@ -1,0 +1,53 @@
+// The one way a companion writes its output folder: whole, beside the old one, then put in its
+// place in one step. After any fault or kill the folder is the whole old one or the whole new
+// one, never missing and never a mix of two runs; no link in the folder's place or in it is
+// followed. And the folder lock every companion holds in its run folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/run_files.h"
+
+namespace common {
+
+/// Locks the folder `dir` for a companion's whole run (see FolderLock). Another program of the
+/// toolkit at work there is a Refusal (kExitFileFault) naming the folder.
+FolderLock lock_companion_folder(const std::filesystem::path& dir);
+
+/// Whether `file` lies in `folder` or below it, however either is named (links and ".." are
+/// resolved as far as they exist).
+bool lies_in(const std::filesystem::path& file, const std::filesystem::path& folder);
+
+/// A new output folder, written under a name of its own beside the old one (".NAME.partial-"
+/// and six characters, in the same parent) and put in the old one's place by commit(): every
+/// file made durable, then the two folders exchanged in one atomic step and the old one
+/// removed. Dropped without commit(), it is removed and the old folder stays as it was. What a
+/// killed run leaves under such a name is removed by the next one.
+class FolderWriter {
+ public:
+  /// `folder`: the output folder; `shown`: the folder as messages name it. A link or anything
+  /// but a folder in its place is a Refusal (kExitFileFault), never followed; so is a
+  /// temporary folder that cannot be made.
+  FolderWriter(std::filesystem::path folder, std::filesystem::path shown);
+  ~FolderWriter();
+  FolderWriter(const FolderWriter&) = delete;
+  FolderWriter& operator=(const FolderWriter&) = delete;
+
+  /// The temporary folder, where the new folder's files are written.
+  const std::filesystem::path& path() const { return partial_; }
+  /// Writes `text` as the file `name` of the new folder; a fault is a Refusal
+  /// (kExitFileFault) naming the file as shown that says the folder is left as it was.
+  void write(const std::string& name, std::string_view text);
+  /// Puts the new folder in place of the old one (see above). A fault before the exchange is a
+  /// Refusal (kExitFileFault) that leaves the old folder as it was.
+  void commit();
+
+ private:
+  [[noreturn]] void refuse_write(const std::string& what) const;
+
+  std::filesystem::path folder_, shown_, partial_;
+};
+
+}  // namespace common
