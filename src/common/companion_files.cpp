@@ -10,6 +10,7 @@
 #include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "common/stop.h"
+#include "common/text_input.h"
 
 namespace common {
 
@@ -167,6 +168,31 @@ std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& p
     rows.push_back(std::move(values));
   }
   return rows;
+}
+
+std::vector<std::string> read_text_lines(const std::filesystem::path& path, const std::string& what,
+                                         std::size_t largest) {
+  const std::string shown = what + " " + common::quoted(path.string());
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) refuse(kExitBadInput, shown + " does not exist");
+  if (!std::filesystem::is_regular_file(status))
+    refuse(kExitFileFault, "cannot read " + shown + ": it is not a plain file");
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > largest)
+    refuse(kExitBadInput, shown + " is larger than " + std::to_string(largest >> 20) + " MiB");
+  std::vector<std::string> lines;
+  try {
+    InputFile file;
+    if (!file.open(path, what, "cannot read " + shown))
+      refuse(kExitFileFault, "cannot read " + shown);
+    LineReader reader(file);
+    for (std::string line; reader.next_line(line);) lines.push_back(std::move(line));
+  } catch (const Stop& stop) {
+    refuse(stop.code == kStopFileFault ? kExitFileFault : kExitBadInput,
+           stop.code == kStopFileFault ? "cannot read " + shown : console_text(stop.what()));
+  }
+  return lines;
 }
 
 bool valid_frag(std::string_view frag) {

@@ -47,12 +47,11 @@ constexpr double kShortestPeriod = 1e-4, kLongestPeriod = 1e4;
 std::string number(double value) { return common::csv_number(value, common::kMotionDigits); }
 
 std::vector<double> read_periods(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) refuse("cannot read the periods file " + common::quoted(path));
-  common::LineReader lines(in);
+  const std::vector<std::string> lines = common::read_text_lines(path, "the periods file");
   std::vector<double> periods;
-  std::string line;
-  for (int number_of_line = 1; lines.next_line(line); ++number_of_line) {
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    const std::size_t number_of_line = index + 1;
     const auto first = line.find_first_not_of(" \t");
     if (first == std::string::npos) continue;
     const auto last = line.find_last_not_of(" \t");
@@ -111,7 +110,7 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   app.add_option("--threads", options.motion.threads,
                  "1 to compute everything on one thread; by default the input's response "
                  "spectrum is computed on a second thread beside the ground's motions")
-      ->check(CLI::Range(1, 2));
+      ->check(common::number_check("1 or 2", 1, 2, false, true));
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-motion/:\n"
       "  input.acc    the input motion (the record after vem-yx's filter) in the record layout\n"

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/companion_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
 
@@ -74,12 +75,9 @@ std::vector<Motion> read_motion_list(std::istream& list, const std::string& list
 }
 
 std::vector<Motion> read_motion_list_file(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    unusable(path.string() + ": cannot be opened");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) unusable(path.string() + ": cannot be opened");
+  std::string text;
+  for (const std::string& line : common::read_text_lines(path, "the list")) text += line + '\n';
+  std::istringstream in(text);
   return read_motion_list(in, path.string());
 }
 

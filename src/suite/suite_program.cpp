@@ -110,11 +110,20 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   }
 
   const fs::path suite_dir = base / common::kSuiteFolder;
+  const fs::path list_dir = list_path.parent_path();
+  // The former folder goes when the new one takes its place: a record or the list in it would
+  // be read, then removed.
+  if (common::lies_in(list_path, suite_dir))
+    unusable("the list " + common::quoted(list_path.string()) + " lies in " + common::kSuiteFolder +
+             "/, which this suite replaces: move it out of the folder");
+  for (const Motion& motion : motions)
+    if (common::lies_in(against(list_dir, motion.record), suite_dir))
+      unusable("the record file " + common::quoted(motion.record) + " lies in " +
+               common::kSuiteFolder + "/, which this suite replaces: move it out of the folder");
   check_former_suite(suite_dir);
   suite.emplace(suite_dir, suite_dir);
   const fs::path work = suite->path();
 
-  const fs::path list_dir = list_path.parent_path();
   std::vector<PlannedRun> plan;
   for (std::size_t i = 0; i < motions.size(); ++i) {
     PlannedRun run{run_folder_name(i, motions.size(), motions[i].frag), motions[i]};

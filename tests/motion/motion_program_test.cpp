@@ -203,7 +203,7 @@ TEST(MotionProgram, RefusalsAndTheirStatuses) {
       {{here, "--threads", "3"}, common::kExitUsage, "--threads"},
       {{here, "--periods", here + "/missing.txt"},
        common::kExitBadInput,
-       "cannot read the periods"},
+       "does not exist"},
       {{(dir.path() / "nowhere").string()}, common::kExitBadInput, "there is no vem-yx.idt"},
   };
   for (const Case& c : cases) {
