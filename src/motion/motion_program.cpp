@@ -123,9 +123,9 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "       accunit\n"
       "    0.01\n"
       "Without it the strain and stress columns stay empty.\n\n"
-      "Exit status: 0 done; 2 the input, the record or an option's value cannot be used; 3 no\n"
+      "Exit status: 0 done; 2 the input, the record or the periods file cannot be used; 3 no\n"
       "record data; 4 the spectral window is refused; 5 a file cannot be read or written (the\n"
-      "folder's files are left as they were); 64 a wrong command line; 1 an internal error.");
+      "folder is left as it was); 64 a wrong command line or option value; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return std::nullopt;
   options.run_dir = run_dir;
   if (!damping_list.empty()) {
