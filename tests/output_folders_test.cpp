@@ -263,6 +263,45 @@ TEST(OutputFolders, EqlNeverWritesThroughLinks) {
   EXPECT_TRUE(leftovers(dir).empty());
 }
 
+// A link in place of any companion's output folder is refused, whichever way the companion
+// runs, and nothing is written where it leads.
+TEST(OutputFolders, ALinkInPlaceOfAnOutputFolderIsNeverFollowed) {
+  for (const Companion& companion : companions()) {
+    ScopedTempDir scratch;
+    const fs::path dir = copy_example(scratch.path(), companion.example);
+    const fs::path outside = scratch.path() / "outside";
+    fs::create_directory(outside);
+    if (std::string(companion.name) == "vem-yx-plot") {
+      std::ostringstream console;  // the run files the plots are drawn from
+      ASSERT_EQ(run::execute(dir, console), 0);
+    }
+    fs::create_directory_symlink(outside, dir / companion.folder);
+    EXPECT_EQ(companion.run(dir).status, common::kExitFileFault) << companion.name;
+    if (std::string(companion.name) == "vem-yx-suite") {
+      EXPECT_EQ(in_process(suite::run_program, {"-C", dir.string(), "--collect"}).status,
+                common::kExitFileFault);
+    }
+    EXPECT_TRUE(tree(outside).empty()) << companion.name;
+  }
+}
+
+// The report of a suite waits for the suite's end: the suite holds the folder that holds its own.
+TEST(OutputFolders, TheReportOfASuiteIsRefusedWhileTheSuiteRuns) {
+  ScopedTempDir scratch;
+  const fs::path dir = copy_example(scratch.path(), "suite");
+  ASSERT_EQ(companions()[3].run(dir).status, 0);
+  const auto before = tree(dir / common::kSuiteFolder);
+  {
+    HeldLock suite_at_work(dir);
+    for (const std::string shown : {common::kSuiteFolder, "vem-yx-suite/"}) {
+      EXPECT_EQ(in_process(plot::run_program, {(dir / shown).string()}).status,
+                common::kExitFileFault)
+          << shown;
+    }
+  }
+  EXPECT_EQ(tree(dir / common::kSuiteFolder), before);
+}
+
 struct FaultCase {
   const char* program;
   const char* action;

@@ -332,10 +332,16 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       "64 a wrong command line; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return common::kExitDone;
   const common::FolderLock lock = common::lock_companion_folder(run_dir);
-  if (is_suite_folder(run_dir))
+  if (is_suite_folder(run_dir)) {
+    // The suite locks the folder that holds its own: a suite at work there is waited for by
+    // nobody, so its report is refused until it has ended.
+    fs::path suite = fs::absolute(run_dir).lexically_normal();
+    if (!suite.has_filename()) suite = suite.parent_path();
+    const common::FolderLock suite_lock = common::lock_companion_folder(suite.parent_path());
     make_suite_plots(run_dir, out);
-  else
+  } else {
     make_plots(run_dir, out, err);
+  }
   return common::kExitDone;
 }
 

@@ -81,13 +81,20 @@ fs::path against(const fs::path& base, const fs::path& path) {
 }
 
 // A former suite folder is replaced whole; one the suite did not make is left alone.
-void check_former_suite(const fs::path& suite_dir) {
+// A link in the suite folder's place is never followed, whichever way the suite is run.
+void refuse_unless_folder(const fs::path& suite_dir) {
   std::error_code ec;
   const auto status = fs::symlink_status(suite_dir, ec);
-  if (!fs::exists(status)) return;
-  if (!fs::is_directory(status)) {
-    unusable(suite_dir.string() + ": is in the way and is not a folder");
-  }
+  if (fs::exists(status) && !fs::is_directory(status))
+    common::refuse(common::kExitFileFault,
+                   "cannot use " + suite_dir.string() +
+                       ": it is not a folder (a link or a file is never followed): move it away");
+}
+
+void check_former_suite(const fs::path& suite_dir) {
+  std::error_code ec;
+  refuse_unless_folder(suite_dir);
+  if (!fs::exists(fs::symlink_status(suite_dir, ec))) return;
   if (fs::is_empty(suite_dir, ec)) return;
   if (!fs::exists(suite_dir / common::kPlanFile, ec)) {
     unusable(suite_dir.string() + ": holds files but no " + common::kPlanFile +
@@ -326,7 +333,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     const fs::path suite_dir = base / common::kSuiteFolder;
     // The suite's folder and vem-yx.idt beside it are the suite's until it ends.
     const common::FolderLock lock = common::lock_companion_folder(base);
-    if (collect) return collect_suite(suite_dir, out);
+    if (collect) {
+      refuse_unless_folder(suite_dir);
+      return collect_suite(suite_dir, out);
+    }
     std::optional<common::FolderWriter> suite;
     const auto plan = prepare_new_suite(base, against(base, list), suite);
     if (prepare) {

@@ -70,6 +70,14 @@ TEST(LoadRun, RefusesWhatTheRunRefusesWithItsLinesAndStatus) {
   ASSERT_EQ(::mkfifo((dir.path() / "vem-yx.idt").c_str(), 0600), 0);
   EXPECT_EQ(refusal([&] { run::load_run(dir.path()); }).first, common::kExitFileFault);
   EXPECT_EQ(entries(dir.path()), 1u);
+
+  // A huge tail after the sections (here a sparse file of 65 MiB) is refused before it is read.
+  fs::remove(dir.path() / "vem-yx.idt");
+  fs::copy_file(data_dir() / "input_echo" / "vem-yx.idt", dir.path() / "vem-yx.idt");
+  fs::resize_file(dir.path() / "vem-yx.idt", std::uintmax_t{65} << 20);
+  const auto [huge_status, huge_message] = refusal([&] { run::load_run(dir.path()); });
+  EXPECT_EQ(huge_status, common::kExitBadInput);
+  EXPECT_NE(huge_message.find("is larger than 64 MiB"), std::string::npos) << huge_message;
 }
 
 TEST(InputSections, FindTheFirstKeyLineOfEachSectionInAnyLineEnds) {
