@@ -201,9 +201,7 @@ TEST(MotionProgram, RefusalsAndTheirStatuses) {
       {{here, "--acc-unit", "-1"}, common::kExitUsage, "--acc-unit"},
       {{here, "--bogus"}, common::kExitUsage, "see vem-yx-motion --help"},
       {{here, "--threads", "3"}, common::kExitUsage, "--threads"},
-      {{here, "--periods", here + "/missing.txt"},
-       common::kExitBadInput,
-       "does not exist"},
+      {{here, "--periods", here + "/missing.txt"}, common::kExitBadInput, "does not exist"},
       {{(dir.path() / "nowhere").string()}, common::kExitBadInput, "there is no vem-yx.idt"},
   };
   for (const Case& c : cases) {
