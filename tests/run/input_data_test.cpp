@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/stop.h"
-#include "run/load_run.h"
 #include "run/record_file.h"
 #include "test_util.h"
 

@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 using testing_util::data_dir;
 using testing_util::read_file;
 using testing_util::ScopedTempDir;
-using testing_util::write_file;
 
 /// The status and message of the refusal `load` throws.
 template <typename Load>
