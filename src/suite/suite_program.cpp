@@ -109,6 +109,12 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   const auto motions = read_motion_list_file(list_path);
   const fs::path input_path = base / common::kInputFileName;
   std::string input;
+  std::error_code ec;
+  const fs::file_status input_status = fs::status(input_path, ec);
+  // Read only from a plain file, as every run reads its input: a pipe would never end.
+  if (fs::exists(input_status) && !fs::is_regular_file(input_status))
+    common::refuse(common::kExitFileFault,
+                   "cannot read " + input_path.string() + ": it is not a plain file");
   if (!read_whole_file(input_path, input)) unusable(input_path.string() + ": cannot be read");
   try {
     input_for_motion(input, "record.acc", motions.front().frag);  // the input's faults first

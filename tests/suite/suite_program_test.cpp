@@ -2,6 +2,7 @@
 #include "suite/suite_program.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -330,6 +331,13 @@ TEST(SuiteProgram, CommandLineAndFaultsOfTheListOrInput) {
   write_file(dir.path() / "vem-yx-suite/notes.txt", "mine");
   EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), common::kExitBadInput);
   EXPECT_EQ(read_file(dir.path() / "vem-yx-suite/notes.txt"), "mine");
+  // Inputs only from plain files: a pipe as the list or as vem-yx.idt never blocks the suite.
+  fs::remove_all(dir.path() / "vem-yx-suite");
+  ASSERT_EQ(::mkfifo((dir.path() / "records/pipe.txt").c_str(), 0600), 0);
+  EXPECT_EQ(run({"-C", d, "records/pipe.txt"}, &console), common::kExitFileFault) << console;
+  fs::remove(dir.path() / "vem-yx.idt");
+  ASSERT_EQ(::mkfifo((dir.path() / "vem-yx.idt").c_str(), 0600), 0);
+  EXPECT_EQ(run({"-C", d, "records/list.txt"}, &console), common::kExitFileFault) << console;
 }
 
 }  // namespace
