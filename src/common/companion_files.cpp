@@ -170,28 +170,42 @@ std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& p
   return rows;
 }
 
-std::vector<std::string> read_text_lines(const std::filesystem::path& path, const std::string& what,
-                                         std::size_t largest) {
+std::string read_text_file(const std::filesystem::path& path, const std::string& what,
+                           std::size_t largest) {
   const std::string shown = what + " " + common::quoted(path.string());
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (!std::filesystem::exists(status)) refuse(kExitBadInput, shown + " does not exist");
   if (!std::filesystem::is_regular_file(status))
     refuse(kExitFileFault, "cannot read " + shown + ": it is not a plain file");
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > largest)
+  const auto too_large = [&] {
     refuse(kExitBadInput, shown + " is larger than " + std::to_string(largest >> 20) + " MiB");
-  std::vector<std::string> lines;
+  };
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > largest) too_large();
+  std::string text;
   try {
     InputFile file;
     if (!file.open(path, what, "cannot read " + shown))
       refuse(kExitFileFault, "cannot read " + shown);
-    LineReader reader(file);
-    for (std::string line; reader.next_line(line);) lines.push_back(std::move(line));
+    char buffer[1 << 14];
+    // A file that grows while it is read is held to the same bound.
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+      text.append(buffer, static_cast<std::size_t>(file.gcount()));
+      if (text.size() > largest) too_large();
+    }
   } catch (const Stop& stop) {
     refuse(stop.code == kStopFileFault ? kExitFileFault : kExitBadInput,
            stop.code == kStopFileFault ? "cannot read " + shown : console_text(stop.what()));
   }
+  return text;
+}
+
+std::vector<std::string> read_text_lines(const std::filesystem::path& path, const std::string& what,
+                                         std::size_t largest) {
+  const std::string text = read_text_file(path, what, largest);
+  std::vector<std::string> lines;
+  for (const std::string_view line : line_views(text)) lines.emplace_back(line);
   return lines;
 }
 

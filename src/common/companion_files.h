@@ -117,12 +117,16 @@ CsvTable read_csv(std::istream& in, std::string name, std::string_view header);
 std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& path,
                                                   std::string_view header);
 
-/// The lines of a small text input a user names (a list, a periods file): only a plain file is
-/// read (anything else, a pipe included, is refused with kExitFileFault before it could block),
-/// a missing one is refused with kExitBadInput, and so are a file over `largest` bytes and a
-/// line over the run's own line cap, so that no input claims more memory than that. `what`
-/// names the file in messages ("the periods file"). Line ends and a carriage return before
-/// them are not part of the lines.
+/// The whole of a text input a companion reads (vem-yx.idt, a list, a periods file), as the
+/// run reads its own: only a plain file is read (anything else, a pipe included, is refused
+/// with kExitFileFault before it could block), a missing one is refused with kExitBadInput, and
+/// so are a file over `largest` bytes and a line over the run's own line cap, so that no input
+/// claims more memory than that. `what` names the file in messages ("the periods file").
+std::string read_text_file(const std::filesystem::path& path, const std::string& what,
+                           std::size_t largest = std::size_t{16} << 20);
+
+/// The lines of read_text_file(); line ends and a carriage return before them are not part of
+/// the lines.
 std::vector<std::string> read_text_lines(const std::filesystem::path& path, const std::string& what,
                                          std::size_t largest = std::size_t{16} << 20);
 

@@ -1,11 +1,10 @@
 #include "run/load_run.h"
 
-#include <sys/stat.h>
-
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 
+#include "common/companion_files.h"
 #include "common/exit_status.h"
 #include "common/run_files.h"
 #include "common/stop.h"
@@ -36,32 +35,12 @@ std::string shown(const fs::path& dir) {
 
 std::string read_input_text(const fs::path& dir) {
   const fs::path path = dir / common::kInputFileName;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0)
+  std::error_code error;
+  if (!fs::exists(fs::status(path, error)))
     common::refuse(common::kExitBadInput, std::string("there is no ") + common::kInputFileName +
                                               " in " + shown(dir) +
                                               ": name a run folder, or run in one");
-  if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) > kLargestInput)
-    common::refuse(common::kExitBadInput, path.string() + " is larger than " +
-                                              std::to_string(kLargestInput >> 20) +
-                                              " MiB: it is no input data file");
-  try {
-    // Through the run's own input file: only a plain file is read, and a read fault is a fault.
-    common::InputFile input;
-    common::open_input(input, path);
-    std::string text;
-    char buffer[1 << 14];
-    while (input.read(buffer, sizeof buffer) || input.gcount() > 0) {
-      text.append(buffer, static_cast<std::size_t>(input.gcount()));
-      if (text.size() > kLargestInput)
-        common::refuse(common::kExitBadInput, path.string() + " is larger than " +
-                                                  std::to_string(kLargestInput >> 20) +
-                                                  " MiB: it is no input data file");
-    }
-    return text;
-  } catch (const common::Stop& stop) {
-    throw common::refusal_of(stop, std::string(common::kInputFileName) + " cannot be read");
-  }
+  return common::read_text_file(path, common::kInputFileName, kLargestInput);
 }
 
 }  // namespace

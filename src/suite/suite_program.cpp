@@ -108,14 +108,9 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
                                           std::optional<common::FolderWriter>& suite) {
   const auto motions = read_motion_list_file(list_path);
   const fs::path input_path = base / common::kInputFileName;
-  std::string input;
-  std::error_code ec;
-  const fs::file_status input_status = fs::status(input_path, ec);
-  // Read only from a plain file, as every run reads its input: a pipe would never end.
-  if (fs::exists(input_status) && !fs::is_regular_file(input_status))
-    common::refuse(common::kExitFileFault,
-                   "cannot read " + input_path.string() + ": it is not a plain file");
-  if (!read_whole_file(input_path, input)) unusable(input_path.string() + ": cannot be read");
+  // The loader's bound: every run of the suite reads this input again through it.
+  const std::string input =
+      common::read_text_file(input_path, common::kInputFileName, std::size_t{64} << 20);
   try {
     input_for_motion(input, "record.acc", motions.front().frag);  // the input's faults first
   } catch (const common::Refusal& error) {
