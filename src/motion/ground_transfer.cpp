@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 
 namespace motion {
 
@@ -92,11 +93,217 @@ bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict
 
 }  // namespace
 
-GroundTransfer::GroundTransfer(std::span<const common::Layer> layers) {
+Complex modulus_factor(common::ComplexModulus modulus, double damping) {
+  switch (modulus) {
+    case common::ComplexModulus::kKramer:
+      return Complex(1.0 - damping * damping, 2.0 * damping);
+    case common::ComplexModulus::kDormieux:
+      // Its real part is that of a modulus whose |G*| is G; beyond hh = 0.5 there is none.
+      return Complex(damping <= 0.5 ? std::sqrt(1.0 - 4.0 * damping * damping) : std::nan(""),
+                     2.0 * damping);
+    case common::ComplexModulus::kSeed:
+      break;
+  }
+  return Complex(1.0, 2.0 * damping);
+}
+
+GroundTransfer::GroundTransfer(std::span<const common::Layer> layers, const GroundModel& model)
+    : input_layer_(model.input ? model.input->layer : layers.size() - 1),
+      input_type_(model.input ? model.input->type : common::InputType::kOutcrop) {
+  if (input_layer_ >= layers.size())
+    throw std::invalid_argument("the input motion's layer lies below the ground");
   for (std::size_t k = 0; k + 1 < layers.size(); ++k) {
-    interfaces_.push_back(layered::interface_terms(layers, k));
+    if (model.modulus == common::ComplexModulus::kSeed) {
+      // As the layer matrices of vem-yx form them, so that both give the same digits.
+      interfaces_.push_back(layered::interface_terms(layers, k));
+    } else {
+      const common::Layer& above = layers[k];
+      const common::Layer& below = layers[k + 1];
+      const Complex upper =
+          std::sqrt(modulus_factor(model.modulus, above.damping_ratio)) * above.velocity;
+      const Complex lower =
+          std::sqrt(modulus_factor(model.modulus, below.damping_ratio)) * below.velocity;
+      const Complex alpha = (above.density * upper) / (below.density * lower);
+      const Complex half = Complex(1.0, 0.0) / Complex(2.0, 0.0);
+      interfaces_.push_back(
+          {upper, (Complex(1.0, 0.0) + alpha) * half, (Complex(1.0, 0.0) - alpha) * half});
+    }
     thickness_.push_back(layers[k].thickness);
     slowness_.push_back(Complex(1.0, 0.0) / interfaces_.back().velocity);
+    modulus_.push_back(layers[k].modulus * modulus_factor(model.modulus, layers[k].damping_ratio));
+  }
+}
+
+namespace {
+
+// The amplitudes (A, B) of every bin from the free surface down, one layer a step; each pair is
+// kept as a mantissa pair and a power of two, so that no product overflows however deep and
+// damped the ground.
+class Descent {
+ public:
+  Descent(double d_omega, std::size_t bins)
+      : d_omega_(d_omega),
+        bins_(bins),
+        a_re_(bins, 1.0),
+        a_im_(bins, 0.0),
+        b_re_(bins, 1.0),
+        b_im_(bins, 0.0),
+        omegas_(bins) {
+    for (std::size_t j = 0; j < bins; ++j) omegas_[j] = static_cast<double>(j) * d_omega;
+  }
+
+  const std::vector<double>& a_re() const { return a_re_; }
+  const std::vector<double>& a_im() const { return a_im_; }
+  const std::vector<double>& b_re() const { return b_re_; }
+  const std::vector<double>& b_im() const { return b_im_; }
+  /// The power of two of every bin; empty while all are zero.
+  const std::vector<int>& exponent() const { return exponent_; }
+
+  /// Crosses one layer: the motion at its top (when top_re is given) and the strain at its
+  /// middle into the arrays given, (A, B) at its bottom in place.
+  void cross(const layered::InterfaceTerms& terms, Complex slowness, double thickness,
+             double* top_re, double* top_im, double* strain_re, double* strain_im) {
+    // alpha, the impedance ratio of the layer to the one below, as (1 + alpha)/2 − (1 − alpha)/2:
+    // off from it by a rounding of 1, as the terms themselves are.
+    const Complex alpha = terms.half_sum - terms.half_difference;
+    const LayerTerms layer_terms = {alpha.real(), alpha.imag(), slowness.real(), slowness.imag()};
+    const std::size_t table_size = std::min(bins_, kFactorBlock);
+    for (std::size_t i = 0; i < table_size; ++i) {
+      const HalfFactors f = half_factors(static_cast<double>(i) * d_omega_, slowness, thickness);
+      offset_up_re_[i] = f.up_re;
+      offset_up_im_[i] = f.up_im;
+      offset_down_re_[i] = f.down_re;
+      offset_down_im_[i] = f.down_im;
+    }
+    bool large = false;
+    for (std::size_t block = 0; block < bins_; block += kFactorBlock) {
+      const std::size_t count = std::min(kFactorBlock, bins_ - block);
+      if (block == 0) {
+        std::copy_n(offset_up_re_, count, up_re_);
+        std::copy_n(offset_up_im_, count, up_im_);
+        std::copy_n(offset_down_re_, count, down_re_);
+        std::copy_n(offset_down_im_, count, down_im_);
+      } else {
+        const HalfFactors base =
+            half_factors(static_cast<double>(block) * d_omega_, slowness, thickness);
+        for (std::size_t i = 0; i < count; ++i) {
+          up_re_[i] = base.up_re * offset_up_re_[i] - base.up_im * offset_up_im_[i];
+          up_im_[i] = base.up_re * offset_up_im_[i] + base.up_im * offset_up_re_[i];
+          down_re_[i] = base.down_re * offset_down_re_[i] - base.down_im * offset_down_im_[i];
+          down_im_[i] = base.down_re * offset_down_im_[i] + base.down_im * offset_down_re_[i];
+        }
+      }
+      const auto at = [block](double* row) { return row ? row + block : nullptr; };
+      large |=
+          top_re ? layer_step<true>(count, layer_terms, omegas_.data() + block, up_re_, up_im_,
+                                    down_re_, down_im_, a_re_.data() + block, a_im_.data() + block,
+                                    b_re_.data() + block, b_im_.data() + block, at(top_re),
+                                    at(top_im), strain_re + block, strain_im + block)
+                 : layer_step<false>(count, layer_terms, omegas_.data() + block, up_re_, up_im_,
+                                     down_re_, down_im_, a_re_.data() + block, a_im_.data() + block,
+                                     b_re_.data() + block, b_im_.data() + block, nullptr, nullptr,
+                                     strain_re + block, strain_im + block);
+    }
+    if (large) rescale();
+  }
+
+ private:
+  void rescale() {
+    for (std::size_t j = 0; j < bins_; ++j) {
+      const double largest = std::max(
+          {std::abs(a_re_[j]), std::abs(a_im_[j]), std::abs(b_re_[j]), std::abs(b_im_[j])});
+      if (largest > kRescaleAbove && std::isfinite(largest)) {
+        if (exponent_.empty()) exponent_.assign(bins_, 0);
+        const int shift = std::ilogb(largest);
+        a_re_[j] = std::ldexp(a_re_[j], -shift);
+        a_im_[j] = std::ldexp(a_im_[j], -shift);
+        b_re_[j] = std::ldexp(b_re_[j], -shift);
+        b_im_[j] = std::ldexp(b_im_[j], -shift);
+        exponent_[j] += shift;
+      }
+    }
+  }
+
+  double d_omega_;
+  std::size_t bins_;
+  std::vector<double> a_re_, a_im_, b_re_, b_im_;
+  std::vector<int> exponent_;
+  std::vector<double> omegas_;
+  double offset_up_re_[kFactorBlock], offset_up_im_[kFactorBlock], offset_down_re_[kFactorBlock],
+      offset_down_im_[kFactorBlock];
+  double up_re_[kFactorBlock], up_im_[kFactorBlock], down_re_[kFactorBlock], down_im_[kFactorBlock];
+};
+
+// A row of mantissas over the input's motion, its power of two restored: the transfer function.
+void per_input(std::size_t bins, const double* re, const double* im, const double* p_re,
+               const double* p_im, const std::vector<int>& exponent,
+               const std::vector<int>& input_exponent, Complex* out) {
+  double* o = reinterpret_cast<double*>(out);
+  for (std::size_t j = 0; j < bins; ++j) {
+    o[2 * j] = re[j] * p_re[j] - im[j] * p_im[j];
+    o[2 * j + 1] = re[j] * p_im[j] + im[j] * p_re[j];
+  }
+  if (exponent.empty() && input_exponent.empty()) return;
+  for (std::size_t j = 0; j < bins; ++j) {
+    const int shift =
+        (exponent.empty() ? 0 : exponent[j]) - (input_exponent.empty() ? 0 : input_exponent[j]);
+    if (shift == 0) continue;
+    o[2 * j] = std::ldexp(o[2 * j], shift);
+    o[2 * j + 1] = std::ldexp(o[2 * j + 1], shift);
+  }
+}
+
+}  // namespace
+
+void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top,
+                           const LayerRows& rows) const {
+  const std::size_t n = interfaces_.size();
+  std::vector<double> top_re(with_top ? bins : 0), top_im(with_top ? bins : 0);
+  std::vector<double> strain_re(bins), strain_im(bins);
+  // The input's motion first: one descent to the top of its layer.
+  std::vector<double> per_re(bins), per_im(bins);
+  std::vector<int> input_exponent;
+  {
+    Descent descent(d_omega, bins);
+    for (std::size_t k = 0; k < input_layer_; ++k)
+      descent.cross(interfaces_[k], slowness_[k], thickness_[k], nullptr, nullptr, strain_re.data(),
+                    strain_im.data());
+    const bool outcrop = input_type_ == common::InputType::kOutcrop;
+    for (std::size_t j = 0; j < bins; ++j) {
+      const Complex a(descent.a_re()[j], descent.a_im()[j]);
+      const Complex b(descent.b_re()[j], descent.b_im()[j]);
+      // Outcrop motion 2·A, or A + B within the profile: each quantity over it, its power of
+      // two restored last.
+      const Complex per = outcrop ? Complex(0.5, 0.0) / a : Complex(1.0, 0.0) / (a + b);
+      per_re[j] = per.real();
+      per_im[j] = per.imag();
+    }
+    input_exponent = descent.exponent();
+  }
+  std::vector<Complex> top(with_top ? bins : 0), strain(bins);
+  Descent descent(d_omega, bins);
+  for (std::size_t k = 0; k <= n; ++k) {
+    const std::vector<int> exponent = descent.exponent();  // at the top of the layer
+    if (k == n) {
+      if (with_top) {
+        for (std::size_t j = 0; j < bins; ++j) {
+          top_re[j] = descent.a_re()[j] + descent.b_re()[j];
+          top_im[j] = descent.a_im()[j] + descent.b_im()[j];
+        }
+        per_input(bins, top_re.data(), top_im.data(), per_re.data(), per_im.data(), exponent,
+                  input_exponent, top.data());
+      }
+      rows(k, top, {});
+      break;
+    }
+    descent.cross(interfaces_[k], slowness_[k], thickness_[k], with_top ? top_re.data() : nullptr,
+                  with_top ? top_im.data() : nullptr, strain_re.data(), strain_im.data());
+    if (with_top)
+      per_input(bins, top_re.data(), top_im.data(), per_re.data(), per_im.data(), exponent,
+                input_exponent, top.data());
+    per_input(bins, strain_re.data(), strain_im.data(), per_re.data(), per_im.data(), exponent,
+              input_exponent, strain.data());
+    rows(k, top, strain);
   }
 }
 
@@ -104,114 +311,24 @@ TransferSpectra::TransferSpectra(std::size_t layers, std::size_t bins, bool with
     : bins_(bins),
       with_top_(with_top),
       top_(with_top ? layers * bins : 0),
-      strain_((layers - 1) * bins),
-      per_outcrop_(bins) {}
+      strain_((layers - 1) * bins) {}
 
-// Both kinds as one template, so that each calls its own layer step directly and the compiler
-// can inline it.
-template <bool kWithTop>
-TransferSpectra GroundTransfer::compute(double d_omega, std::size_t bins) const {
-  const std::size_t n = interfaces_.size();
-  TransferSpectra result(n + 1, bins, kWithTop);
-  // (A, B) at every bin from the free surface down, one layer at a time; each pair is kept as
-  // a mantissa pair and a power of two, so that no product overflows however deep and damped
-  // the ground.
-  std::vector<double> a_re(bins, 1.0), a_im(bins, 0.0), b_re(bins, 1.0), b_im(bins, 0.0);
-  std::vector<int> exponent;  // of every bin, once one is not zero
-  std::vector<double> omegas(bins);
-  for (std::size_t j = 0; j < bins; ++j) omegas[j] = static_cast<double>(j) * d_omega;
-  const std::size_t table_size = std::min(bins, kFactorBlock);
-  double offset_up_re[kFactorBlock], offset_up_im[kFactorBlock], offset_down_re[kFactorBlock],
-      offset_down_im[kFactorBlock];
-  double up_re[kFactorBlock], up_im[kFactorBlock], down_re[kFactorBlock], down_im[kFactorBlock];
-  for (std::size_t k = 0; k < n; ++k) {
-    const layered::InterfaceTerms& terms = interfaces_[k];
-    // alpha, the impedance ratio of the layer to the one below, as (1 + alpha)/2 − (1 − alpha)/2:
-    // off from it by a rounding of 1, as the terms themselves are.
-    const Complex alpha = terms.half_sum - terms.half_difference;
-    const LayerTerms layer_terms = {alpha.real(), alpha.imag(), slowness_[k].real(),
-                                    slowness_[k].imag()};
-    for (std::size_t i = 0; i < table_size; ++i) {
-      const HalfFactors f =
-          half_factors(static_cast<double>(i) * d_omega, slowness_[k], thickness_[k]);
-      offset_up_re[i] = f.up_re;
-      offset_up_im[i] = f.up_im;
-      offset_down_re[i] = f.down_re;
-      offset_down_im[i] = f.down_im;
-    }
-    double* top_re = kWithTop ? result.top_.re.get() + k * bins : nullptr;
-    double* top_im = kWithTop ? result.top_.im.get() + k * bins : nullptr;
-    double* strain_re = result.strain_.re.get() + k * bins;
-    double* strain_im = result.strain_.im.get() + k * bins;
-    if (!exponent.empty())
-      std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + k * bins);
-    bool large = false;
-    for (std::size_t block = 0; block < bins; block += kFactorBlock) {
-      const std::size_t count = std::min(kFactorBlock, bins - block);
-      if (block == 0) {
-        std::copy_n(offset_up_re, count, up_re);
-        std::copy_n(offset_up_im, count, up_im);
-        std::copy_n(offset_down_re, count, down_re);
-        std::copy_n(offset_down_im, count, down_im);
-      } else {
-        const HalfFactors base =
-            half_factors(static_cast<double>(block) * d_omega, slowness_[k], thickness_[k]);
-        for (std::size_t i = 0; i < count; ++i) {
-          up_re[i] = base.up_re * offset_up_re[i] - base.up_im * offset_up_im[i];
-          up_im[i] = base.up_re * offset_up_im[i] + base.up_im * offset_up_re[i];
-          down_re[i] = base.down_re * offset_down_re[i] - base.down_im * offset_down_im[i];
-          down_im[i] = base.down_re * offset_down_im[i] + base.down_im * offset_down_re[i];
-        }
-      }
-      large |= layer_step<kWithTop>(
-          count, layer_terms, omegas.data() + block, up_re, up_im, down_re, down_im,
-          a_re.data() + block, a_im.data() + block, b_re.data() + block, b_im.data() + block,
-          kWithTop ? top_re + block : nullptr, kWithTop ? top_im + block : nullptr,
-          strain_re + block, strain_im + block);
-    }
-    if (!large) continue;
-    for (std::size_t j = 0; j < bins; ++j) {
-      const double largest =
-          std::max({std::abs(a_re[j]), std::abs(a_im[j]), std::abs(b_re[j]), std::abs(b_im[j])});
-      if (largest > kRescaleAbove && std::isfinite(largest)) {
-        if (exponent.empty()) {
-          exponent.assign(bins, 0);
-          result.exponent_.assign((n + 1) * bins, 0);
-        }
-        const int shift = std::ilogb(largest);
-        a_re[j] = std::ldexp(a_re[j], -shift);
-        a_im[j] = std::ldexp(a_im[j], -shift);
-        b_re[j] = std::ldexp(b_re[j], -shift);
-        b_im[j] = std::ldexp(b_im[j], -shift);
-        exponent[j] += shift;
-      }
-    }
-  }
-  if (!exponent.empty())
-    std::copy(exponent.begin(), exponent.end(), result.exponent_.begin() + n * bins);
-  if constexpr (kWithTop) {
-    double* top_re = result.top_.re.get() + n * bins;
-    double* top_im = result.top_.im.get() + n * bins;
-    for (std::size_t j = 0; j < bins; ++j) {
-      top_re[j] = a_re[j] + b_re[j];
-      top_im[j] = a_im[j] + b_im[j];
-    }
-  }
-  for (std::size_t j = 0; j < bins; ++j) {
-    // Outcrop motion 2·An: each quantity over 2·An, its power of two restored last.
-    const Complex per_outcrop = Complex(0.5, 0.0) / Complex(a_re[j], a_im[j]);
-    result.per_outcrop_.re[j] = per_outcrop.real();
-    result.per_outcrop_.im[j] = per_outcrop.imag();
-  }
+TransferSpectra GroundTransfer::compute(double d_omega, std::size_t bins, bool with_top) const {
+  TransferSpectra result(interfaces_.size() + 1, bins, with_top);
+  sweep(d_omega, bins, with_top,
+        [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
+          std::copy(top.begin(), top.end(), result.top_.begin() + m * bins);
+          std::copy(strain.begin(), strain.end(), result.strain_.begin() + m * bins);
+        });
   return result;
 }
 
 TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const {
-  return compute<true>(d_omega, bins);
+  return compute(d_omega, bins, true);
 }
 
 TransferSpectra GroundTransfer::strain_spectra(double d_omega, std::size_t bins) const {
-  return compute<false>(d_omega, bins);
+  return compute(d_omega, bins, false);
 }
 
 void GroundTransfer::at(double omega, std::span<Complex> top, std::span<Complex> strain) const {
@@ -240,34 +357,17 @@ void TransferSpectra::strain_times(std::size_t m, std::span<const Complex> weigh
   times(strain_, m, weight, out, factor, factor != Complex(1.0, 0.0));
 }
 
-void TransferSpectra::times(const Rows& rows, std::size_t m, std::span<const Complex> weight,
-                            std::span<Complex> out, Complex factor, bool with_factor) const {
-  const double* re = rows.re.get() + m * bins_;
-  const double* im = rows.im.get() + m * bins_;
-  const double* p_re = per_outcrop_.re.get();
-  const double* p_im = per_outcrop_.im.get();
+void TransferSpectra::times(const std::vector<Complex>& rows, std::size_t m,
+                            std::span<const Complex> weight, std::span<Complex> out, Complex factor,
+                            bool with_factor) const {
+  const double* z = reinterpret_cast<const double*>(rows.data() + m * bins_);
   const double* w = reinterpret_cast<const double*>(weight.data());
   double* o = reinterpret_cast<double*>(out.data());
-  // Each value over 2·An first, then its power of two restored, then times the weight.
   for (std::size_t j = 0; j < bins_; ++j) {
-    const double zr = re[j] * p_re[j] - im[j] * p_im[j];
-    const double zi = re[j] * p_im[j] + im[j] * p_re[j];
+    const double zr = z[2 * j], zi = z[2 * j + 1];
     const double wr = w[2 * j], wi = w[2 * j + 1];
     o[2 * j] = zr * wr - zi * wi;
     o[2 * j + 1] = zr * wi + zi * wr;
-  }
-  if (!exponent_.empty()) {
-    const int* row_exponent = exponent_.data() + m * bins_;
-    const int* outcrop_exponent = exponent_.data() + (exponent_.size() - bins_);
-    for (std::size_t j = 0; j < bins_; ++j) {
-      const int shift = row_exponent[j] - outcrop_exponent[j];
-      if (shift == 0) continue;
-      const double zr = std::ldexp(re[j] * p_re[j] - im[j] * p_im[j], shift);
-      const double zi = std::ldexp(re[j] * p_im[j] + im[j] * p_re[j], shift);
-      const double wr = w[2 * j], wi = w[2 * j + 1];
-      o[2 * j] = zr * wr - zi * wi;
-      o[2 * j + 1] = zr * wi + zi * wr;
-    }
   }
   if (with_factor) {
     const double fr = factor.real(), fi = factor.imag();
