@@ -1,43 +1,82 @@
 #include "eql/strain_analysis.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/constants.h"
-#include "motion/ground_motions.h"
-#include "motion/ground_transfer.h"
 #include "motion/largest_magnitude.h"
 
 namespace eql {
 
-StrainAnalysis::StrainAnalysis(std::span<const double> input, double time_step, double acc_unit)
-    : n_(input.size()),
-      d_omega_(common::kTwoPi /
-               (static_cast<double>(motion::kPaddingFactor * input.size()) * time_step)),
-      transform_(motion::kPaddingFactor * input.size()),
-      displacement_(transform_.bins()) {
-  transform_.forward(input, displacement_);
-  // Displacement = acceleration / (−ω²); the mean (bin 0) carries no displacement.
-  displacement_[0] = 0.0;
-  for (std::size_t j = 1; j < displacement_.size(); ++j) {
-    const double omega = static_cast<double>(j) * d_omega_;
-    displacement_[j] *= -acc_unit / (omega * omega);
-  }
+StrainAnalysis::StrainAnalysis(std::span<const double> input, double time_step, double acc_unit,
+                               const motion::GroundModel& model, std::optional<std::size_t> padded)
+    : input_(input.begin(), input.end()),
+      time_step_(time_step),
+      acc_unit_(acc_unit),
+      model_(model),
+      padded_(padded) {}
+
+StrainAnalysis::Length& StrainAnalysis::length(std::size_t padded) {
+  for (Length& known : lengths_)
+    if (known.padded == padded) return known;
+  motion::RealTransform& transform = transforms_(padded);
+  Length& made = lengths_.emplace_back();
+  made.padded = padded;
+  made.spectrum.resize(transform.bins());
+  transform.forward(input_, made.spectrum);
+  made.remainder.emplace(made.spectrum, input_.size(), padded, transforms_);
+  return made;
 }
 
-std::vector<double> StrainAnalysis::peak_strains(std::span<const common::Layer> layers) {
-  const motion::TransferSpectra ground =
-      motion::GroundTransfer(layers).strain_spectra(d_omega_, transform_.bins());
+std::vector<double> StrainAnalysis::peaks_on(Length& length, std::span<const common::Layer> layers,
+                                             const motion::GroundTransfer& ground,
+                                             const motion::GroundKinks& kinks) {
+  motion::RealTransform& transform = transforms_(length.padded);
+  const double d_omega = common::kTwoPi / (static_cast<double>(length.padded) * time_step_);
   // Each strain's spectrum goes straight into the transform's buffer, and its peak is taken
   // from the transform's own output: the inverse there is unscaled, and scaling by 1/N' after
   // the largest magnitude is found gives the same peak, rounding being monotonic.
-  const std::span<std::complex<double>> spectrum = transform_.spectrum_buffer();
-  const std::span<const double> signal = transform_.signal_buffer().first(n_);
-  const double scale = 1.0 / static_cast<double>(transform_.size());
-  std::vector<double> peaks(layers.size() - 1);
-  for (std::size_t k = 0; k < peaks.size(); ++k) {
-    ground.strain_times(k, displacement_, spectrum);
-    transform_.inverse_in_place();
-    peaks[k] = motion::finite_peak(signal) * scale;
-  }
+  const std::span<std::complex<double>> spectrum = transform.spectrum_buffer();
+  const std::span<const double> signal = transform.signal_buffer();
+  const double scale = 1.0 / static_cast<double>(length.padded);
+  std::vector<double> peaks;
+  ground.sweep(d_omega, transform.bins(), false,
+               [&](std::size_t m, std::span<const std::complex<double>>,
+                   std::span<const std::complex<double>> strain) {
+                 if (strain.empty()) return;
+                 motion::strain_spectrum(strain, length.spectrum, d_omega, acc_unit_,
+                                         motion::quasi_static_strain(ground, layers, m),
+                                         std::complex<double>(1.0, 0.0), spectrum);
+                 transform.inverse_in_place();
+                 peaks.push_back(length.remainder->peak(signal, kinks.strain[m]) * scale);
+               });
   return peaks;
+}
+
+std::vector<double> StrainAnalysis::peak_strains(std::span<const common::Layer> layers) {
+  const motion::GroundTransfer ground(layers, model_);
+  const motion::GroundKinks kinks = motion::ground_kinks(ground, layers, time_step_, acc_unit_);
+  if (padded_) return peaks_on(length(*padded_), layers, ground, kinks);
+  // The motions' choice (motion::ground_motions) for the strains alone: doubled from
+  // kPaddingFactor·N until two lengths agree, the longer kept.
+  const std::size_t n = input_.size();
+  std::size_t padded = motion::kPaddingFactor * n;
+  const std::size_t longest =
+      std::max(padded, std::min(motion::kLongestPadding, motion::kLongestPaddingFactor * n));
+  std::vector<double> shorter = peaks_on(length(padded), layers, ground, kinks);
+  while (2 * padded <= longest) {
+    padded *= 2;
+    std::vector<double> longer = peaks_on(length(padded), layers, ground, kinks);
+    bool agree = true;
+    for (std::size_t m = 0; m < longer.size(); ++m)
+      agree = agree && std::abs(shorter[m] - longer[m]) <= motion::kPaddingAgreement * longer[m];
+    shorter = std::move(longer);
+    if (agree) break;
+  }
+  padded_ = padded;
+  // Only the length kept is needed from now on.
+  std::erase_if(lengths_, [&](const Length& l) { return l.padded != padded; });
+  return shorter;
 }
 
 }  // namespace eql

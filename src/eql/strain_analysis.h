@@ -2,33 +2,56 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "common/settings.h"
+#include "motion/ground_motions.h"
+#include "motion/ground_transfer.h"
 #include "motion/real_transform.h"
 
 namespace eql {
 
-/// The peak strains at the middle of every soil layer for one outcrop acceleration, through
-/// any ground. The input's transform and the inverse transforms' plans are made once, for the
-/// many analyses of an iteration. The transfer functions are the motion companion's own
-/// (motion::GroundTransfer), at the frequencies j/(N'·tint) of the padded length
-/// N' = kPaddingFactor·N.
+/// The peak strains at the middle of every soil layer for one input acceleration, through any
+/// ground. The transfer functions, the zero bin and the padding's remainder are the motion
+/// companion's own (motion::ground_motions), so both give the same strains on the same length.
+/// The padded length is chosen on the first ground asked for, as the motions choose theirs, and
+/// kept for the rest: the iteration's later grounds are the same layers more damped.
 class StrainAnalysis {
  public:
-  /// `input`: N outcrop accelerations at `time_step` (tint) in record units; `acc_unit`
-  /// (accunit) turns a record unit into length units of `thickl` per s².
-  StrainAnalysis(std::span<const double> input, double time_step, double acc_unit);
+  /// `input`: N accelerations at `time_step` (tint) in record units, given as `model` says;
+  /// `acc_unit` (accunit) turns a record unit into length units of `thickl` per s². `padded`,
+  /// when given, is the length used from the start.
+  StrainAnalysis(std::span<const double> input, double time_step, double acc_unit,
+                 const motion::GroundModel& model = {},
+                 std::optional<std::size_t> padded = std::nullopt);
 
   /// Peak |γ| (a fraction) over the first N samples at the middle of layers 1..nlay − 1.
   std::vector<double> peak_strains(std::span<const common::Layer> layers);
 
+  /// The padded length in use; none before the first ground.
+  std::optional<std::size_t> padded() const { return padded_; }
+
  private:
-  std::size_t n_;
-  double d_omega_;
-  motion::RealTransform transform_;
-  std::vector<std::complex<double>> displacement_;  ///< outcrop displacement, bin by bin
+  struct Length;
+  std::vector<double> peaks_on(Length& length, std::span<const common::Layer> layers,
+                               const motion::GroundTransfer& ground,
+                               const motion::GroundKinks& kinks);
+  Length& length(std::size_t padded);
+
+  std::vector<double> input_;
+  double time_step_, acc_unit_;
+  motion::GroundModel model_;
+  std::optional<std::size_t> padded_;
+  motion::TransformCache transforms_;
+  struct Length {
+    std::size_t padded;
+    std::vector<std::complex<double>> spectrum;  ///< the input's
+    std::optional<motion::PaddingRemainder> remainder;
+  };
+  std::vector<Length> lengths_;
 };
 
 }  // namespace eql

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <sstream>
+#include <utility>
 
 #include "common/constants.h"
 #include "layered/layer_matrices.h"
@@ -13,57 +14,238 @@
 
 namespace motion {
 
-GroundMotions ground_motions(std::span<const double> input, double time_step,
-                             std::span<const common::Layer> layers, std::optional<double> acc_unit,
-                             TransformCache* transforms) {
+Complex quasi_static_strain(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                            std::size_t m) {
+  double mass = 0.0;  // above the middle of layer m, per unit area
+  for (std::size_t k = 0; k < m; ++k) mass += layers[k].density * layers[k].thickness;
+  mass += 0.5 * layers[m].density * layers[m].thickness;
+  return mass / ground.modulus(m);
+}
+
+namespace {
+
+// The responses of i·sign(θ)·w(θ) and |θ|·w(θ), w(θ) = (1 + cos θ)/2, θ = ω·tint in (−π, π]:
+// the step and the kink of a transfer function at zero frequency, with a window that takes them
+// smoothly to zero at the Nyquist frequency, so that nothing else is added there. Their
+// coefficients, exact, are those of i·sign(θ), −(1 − (−1)^k)/(πk), and of |θ|, π/2 at 0 and
+// ((−1)^k − 1)/(πk²) elsewhere, averaged with their neighbours as the cosine shifts them.
+double of_sign(long long k) {
+  return k % 2 == 0 ? 0.0 : -2.0 / (common::kPi * static_cast<double>(k));
+}
+double of_magnitude(long long k) {
+  if (k == 0) return 0.5 * common::kPi;
+  const double kk = static_cast<double>(k);
+  return k % 2 == 0 ? 0.0 : -2.0 / (common::kPi * kk * kk);
+}
+template <class F>
+double windowed(F f, long long k) {
+  return 0.5 * f(k) + 0.25 * (f(k + 1) + f(k - 1));
+}
+double window(double theta) { return 0.5 * (1.0 + std::cos(theta)); }
+
+// N' times what the padded transform misses of the response with the coefficients `lag`
+// (lag(−k) = parity·lag(k)) to the input, over the first n samples; `sampled(θ)` is the
+// transfer function the transform samples.
+template <class Lag, class Sampled>
+std::vector<double> missing(std::span<const Complex> input_spectrum, std::size_t n,
+                            std::size_t padded, TransformCache& transforms, Lag lag, double parity,
+                            Sampled sampled) {
+  RealTransform& transform = transforms(padded);
+  std::vector<double> lags(padded, 0.0);
+  lags[0] = lag(0);
+  for (std::size_t k = 1; k < n; ++k) {
+    lags[k] = lag(static_cast<long long>(k));
+    lags[padded - k] = parity * lags[k];
+  }
+  std::vector<Complex> lag_spectrum(transform.bins());
+  transform.forward(lags, lag_spectrum);
+  const std::span<Complex> spectrum = transform.spectrum_buffer();
+  const double d_theta = common::kTwoPi / static_cast<double>(padded);
+  for (std::size_t j = 0; j < spectrum.size(); ++j)
+    spectrum[j] =
+        (lag_spectrum[j] - sampled(j, static_cast<double>(j) * d_theta)) * input_spectrum[j];
+  transform.inverse_in_place();
+  const std::span<const double> signal = transform.signal_buffer();
+  return std::vector<double>(signal.begin(), signal.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+}  // namespace
+
+PaddingRemainder::PaddingRemainder(std::span<const Complex> input_spectrum, std::size_t n,
+                                   std::size_t padded, TransformCache& transforms)
+    : n_(n) {
+  const std::size_t nyquist = padded / 2;
+  // The transform samples sign(θ) as 0 at θ = 0, the mean of both sides, as a sampled step is.
+  step_ = missing(
+      input_spectrum, n, padded, transforms, [](long long k) { return windowed(of_sign, k); }, -1.0,
+      [&](std::size_t j, double theta) {
+        return j > 0 && j < nyquist ? Complex(0.0, window(theta)) : Complex(0.0, 0.0);
+      });
+  slope_ = missing(
+      input_spectrum, n, padded, transforms, [](long long k) { return windowed(of_magnitude, k); },
+      1.0, [](std::size_t, double theta) { return Complex(theta * window(theta), 0.0); });
+}
+
+double PaddingRemainder::peak(std::span<const double> signal, const Kink& kink) const {
+  if (kink.jump == 0.0 && kink.slope == 0.0) return finite_peak(signal.first(n_));
+  double peak = 0.0, poison = 0.0;
+  for (std::size_t t = 0; t < n_; ++t) {
+    const double value = signal[t] + kink.jump * step_[t] + kink.slope * slope_[t];
+    poison += value - value;
+    peak = std::max(peak, std::abs(value));
+  }
+  return poison == 0.0 ? peak : std::nan("");
+}
+
+void PaddingRemainder::add(std::span<const double> signal, const Kink& kink, double scale,
+                           std::span<double> out) const {
+  for (std::size_t t = 0; t < n_; ++t)
+    out[t] = (signal[t] + kink.jump * step_[t] + kink.slope * slope_[t]) * scale;
+}
+
+void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> input_spectrum,
+                     double d_omega, double acc_unit, Complex at_zero, Complex factor,
+                     std::span<Complex> spectrum) {
+  spectrum[0] = (acc_unit * at_zero.real()) * input_spectrum[0];
+  for (std::size_t j = 1; j < spectrum.size(); ++j) {
+    const double omega = static_cast<double>(j) * d_omega;
+    const Complex displacement = input_spectrum[j] * (-acc_unit / (omega * omega));
+    spectrum[j] = strain[j] * displacement * factor;
+  }
+}
+
+GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                         double time_step, std::optional<double> acc_unit) {
+  // Two frequencies at which a wave crosses the whole ground in 1e-4 of its period and less:
+  // far enough below every resonance for h0 + h1·θ + h2·θ² to hold, far enough above zero for
+  // the differences to keep their digits. h1 from both, with h2 eliminated.
+  double travel = 0.0;
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k)
+    travel += layers[k].thickness / layers[k].velocity;
+  const double d_omega = 1e-4 / std::max(travel, 1e-300);
+  const double d_theta = d_omega * time_step;
+  GroundKinks kinks;
+  const auto kink = [&](Complex h0, Complex h1, Complex h2) {
+    const Complex slope = (4.0 * (h1 - h0) - (h2 - h0)) / (2.0 * d_theta);
+    return Kink{h0.imag(), slope.real()};
+  };
+  ground.sweep(d_omega, 3, true,
+               [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
+                 kinks.top.push_back(kink(Complex(1.0, 0.0), top[1], top[2]));
+                 if (!acc_unit || strain.empty()) return;
+                 const Complex at_zero = *acc_unit * quasi_static_strain(ground, layers, m);
+                 const auto per_acceleration = [&](std::size_t j) {
+                   const double omega = static_cast<double>(j) * d_omega;
+                   return strain[j] * (-*acc_unit / (omega * omega));
+                 };
+                 kinks.strain.push_back(kink(at_zero, per_acceleration(1), per_acceleration(2)));
+                 const Complex modulus = ground.modulus(m);
+                 kinks.stress.push_back(kink(at_zero * modulus, per_acceleration(1) * modulus,
+                                             per_acceleration(2) * modulus));
+               });
+  return kinks;
+}
+
+namespace {
+
+// The motions on one padded length.
+GroundMotions motions_on(std::span<const double> input, double time_step,
+                         std::span<const common::Layer> layers, std::optional<double> acc_unit,
+                         const GroundTransfer& ground, const GroundKinks& kinks, std::size_t padded,
+                         TransformCache& transforms) {
   const std::size_t n = input.size();
-  const std::size_t padded = kPaddingFactor * n;
-  TransformCache own;
-  RealTransform& transform = (transforms != nullptr ? *transforms : own)(padded);
+  RealTransform& transform = transforms(padded);
   const std::size_t bins = transform.bins();
   std::vector<Complex> input_spectrum(bins);
   transform.forward(input, input_spectrum);
-
   const double df = 1.0 / (static_cast<double>(padded) * time_step);
   const double d_omega = common::kTwoPi * df;
-  const TransferSpectra ground = GroundTransfer(layers).spectra(d_omega, bins);
-  const std::size_t layer_count = layers.size();
+  const PaddingRemainder remainder(input_spectrum, n, padded, transforms);
 
   // Each motion's spectrum goes straight into the transform's buffer, and its peak is taken
   // from the transform's own output: the inverse there is unscaled, and scaling by 1/N' after
   // the largest magnitude is found gives the same peak, rounding being monotonic.
   const std::span<Complex> spectrum = transform.spectrum_buffer();
-  const std::span<const double> signal = transform.signal_buffer().first(n);
+  const std::span<const double> signal = transform.signal_buffer();
   const double scale = 1.0 / static_cast<double>(padded);
   GroundMotions result;
-  for (std::size_t m = 0; m < layer_count; ++m) {
-    ground.top_times(m, input_spectrum, spectrum);
-    transform.inverse_in_place();
-    result.peak_acceleration_top.push_back(finite_peak(signal) * scale);
-    if (m == 0) {
-      result.surface.resize(n);
-      for (std::size_t i = 0; i < n; ++i) result.surface[i] = signal[i] * scale;
-    }
-  }
-  if (acc_unit) {
-    // Displacement = acceleration / (−omega²); the mean (bin 0) carries no displacement.
-    std::vector<Complex> displacement(bins);
-    for (std::size_t j = 1; j < bins; ++j) {
-      const double omega = static_cast<double>(j) * d_omega;
-      displacement[j] = input_spectrum[j] * (-*acc_unit / (omega * omega));
-    }
-    for (std::size_t m = 0; m + 1 < layer_count; ++m) {
-      ground.strain_times(m, displacement, spectrum);
-      transform.inverse_in_place();
-      result.peak_strain_mid.push_back(finite_peak(signal) * scale);
-      // τ = G·(1 + 2i·hh)·γ, applied to the spectrum: the stress lags the strain.
-      const Complex modulus = layers[m].modulus * Complex(1.0, 2.0 * layers[m].damping_ratio);
-      ground.strain_times(m, displacement, spectrum, modulus);
-      transform.inverse_in_place();
-      result.peak_stress_mid.push_back(finite_peak(signal) * scale);
-    }
-  }
+  result.n_padded = padded;
+  ground.sweep(
+      d_omega, bins, true,
+      [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
+        for (std::size_t j = 0; j < bins; ++j) spectrum[j] = top[j] * input_spectrum[j];
+        transform.inverse_in_place();
+        result.peak_acceleration_top.push_back(remainder.peak(signal, kinks.top[m]) * scale);
+        if (m == 0) {
+          result.surface.resize(n);
+          remainder.add(signal, kinks.top[m], scale, result.surface);
+        }
+        if (!acc_unit || strain.empty()) return;
+        const Complex at_zero = quasi_static_strain(ground, layers, m);
+        strain_spectrum(strain, input_spectrum, d_omega, *acc_unit, at_zero, Complex(1.0, 0.0),
+                        spectrum);
+        transform.inverse_in_place();
+        result.peak_strain_mid.push_back(remainder.peak(signal, kinks.strain[m]) * scale);
+        // τ = G*·γ, applied to the spectrum: the stress lags the strain. Its transfer
+        // function tends to the weight above over the area, the same from both sides.
+        const Complex modulus = ground.modulus(m);
+        strain_spectrum(strain, input_spectrum, d_omega, *acc_unit, at_zero * modulus, modulus,
+                        spectrum);
+        transform.inverse_in_place();
+        result.peak_stress_mid.push_back(remainder.peak(signal, kinks.stress[m]) * scale);
+      });
   return result;
+}
+
+bool within(double a, double b, double size) { return std::abs(a - b) <= kPaddingAgreement * size; }
+
+// Whether the motions of two padded lengths agree: every sample of the surface motion and every
+// peak, each against the peak of its own quantity (NaN never agrees).
+bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
+  const double surface_peak = largest_magnitude(longer.surface);
+  for (std::size_t i = 0; i < longer.surface.size(); ++i)
+    if (!within(shorter.surface[i], longer.surface[i], surface_peak)) return false;
+  const auto peaks_agree = [](const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t m = 0; m < b.size(); ++m)
+      if (!within(a[m], b[m], b[m])) return false;
+    return true;
+  };
+  return peaks_agree(shorter.peak_acceleration_top, longer.peak_acceleration_top) &&
+         peaks_agree(shorter.peak_strain_mid, longer.peak_strain_mid) &&
+         peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
+}
+
+}  // namespace
+
+GroundMotions ground_motions(std::span<const double> input, double time_step,
+                             std::span<const common::Layer> layers, std::optional<double> acc_unit,
+                             const GroundModel& model, TransformCache* transforms,
+                             std::optional<std::size_t> padded) {
+  TransformCache own;
+  TransformCache& cache = transforms != nullptr ? *transforms : own;
+  const GroundTransfer ground(layers, model);
+  const GroundKinks kinks = ground_kinks(ground, layers, time_step, acc_unit);
+  const std::size_t n = input.size();
+  if (padded) {
+    GroundMotions result =
+        motions_on(input, time_step, layers, acc_unit, ground, kinks, *padded, cache);
+    result.padding_converged = true;
+    return result;
+  }
+  std::size_t length = kPaddingFactor * n;
+  const std::size_t longest =
+      std::max(length, std::min(kLongestPadding, kLongestPaddingFactor * n));
+  GroundMotions shorter =
+      motions_on(input, time_step, layers, acc_unit, ground, kinks, length, cache);
+  while (2 * length <= longest) {
+    length *= 2;
+    GroundMotions longer =
+        motions_on(input, time_step, layers, acc_unit, ground, kinks, length, cache);
+    longer.padding_converged = agree(shorter, longer);
+    if (longer.padding_converged) return longer;
+    shorter = std::move(longer);
+  }
+  return shorter;
 }
 
 std::string ground_beyond_range(std::span<const common::Layer> layers, double time_step,

@@ -1,21 +1,36 @@
-// Motions within the layered ground for an input given as outcrop motion of the half-space.
+// Motions within the layered ground for an input given at the top of any of its layers.
 #pragma once
 
+#include <complex>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/settings.h"
+#include "motion/ground_transfer.h"
 #include "motion/real_transform.h"
 
 namespace motion {
 
-/// The transforms of the motions run on this many times the record's length: with damping that
-/// does not depend on frequency the response has a small precursor that never dies out
-/// entirely, and a padding of N zeros keeps its effect below 1e-7 of the peak acceleration and
-/// 1e-4 of the peak strain on realistic grounds.
+/// The shortest transforms of the motions run on this many times the record's length; the
+/// response spectra's always do. With damping that does not depend on frequency the response
+/// has a precursor that never dies out entirely, and a lightly damped ground rings on after the
+/// record's end: both wrap around from the end of the padding onto the motion. The motions'
+/// length is therefore doubled from there until two lengths agree (see ground_motions).
 inline constexpr std::size_t kPaddingFactor = 2;
+
+/// Two padded lengths agree when every motion's samples, and every peak, differ by at most this
+/// much of the motion's peak; the longer one is kept, whose error is then smaller still. A
+/// tenth of the accuracy promised, so that the response spectra of the motions stay within it.
+inline constexpr double kPaddingAgreement = 1e-6;
+
+/// The longest padding the motions try: the longer of kPaddingFactor·N and this, but never more
+/// than kLongestPaddingFactor·N. Past it a ground is told as not converged (an undamped ground
+/// over a rigid base rings for ever).
+inline constexpr std::size_t kLongestPadding = std::size_t{1} << 23;
+inline constexpr std::size_t kLongestPaddingFactor = 64;
 
 struct GroundMotions {
   std::vector<double> surface;  ///< the free-surface acceleration, N values
@@ -26,17 +41,80 @@ struct GroundMotions {
   /// soil layer (nlay − 1 values); empty without the acceleration unit.
   std::vector<double> peak_strain_mid;
   std::vector<double> peak_stress_mid;
+  std::size_t n_padded = 0;        ///< the length of the transforms kept
+  bool padding_converged = false;  ///< whether the last two lengths agreed (kPaddingAgreement)
 };
 
-/// The ground's motions for the outcrop acceleration `input` (N values at `time_step`),
-/// computed on kPaddingFactor·N points; every peak is taken over the first N samples.
-/// `layers`: layer 1 first, the half-space last (≥ 2). `acc_unit` (accunit) is the acceleration
-/// one record unit stands for, in length units of `thickl` per s², needed for strain and stress.
-/// `transforms`, when given, are shared with the run's other computations.
+/// The ground's motions for the input acceleration `input` (N values at `time_step`), given as
+/// `model` says (by default the outcrop motion of the half-space); every peak is taken over the
+/// first N samples. `layers`: layer 1 first, the half-space last (≥ 2). `acc_unit` (accunit) is
+/// the acceleration one record unit stands for, in length units of `thickl` per s², needed for
+/// strain and stress. The transforms run on kPaddingFactor·N points, then twice as many, and so
+/// on until two lengths agree within kPaddingAgreement (up to kLongestPadding); the longer is
+/// kept. `padded`, when given, is the one length used instead. `transforms`, when given, are
+/// shared with the run's other computations.
 GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
                              std::span<const common::Layer> layers,
                              std::optional<double> acc_unit,  // accunit
-                             TransformCache* transforms = nullptr);
+                             const GroundModel& model = {}, TransformCache* transforms = nullptr,
+                             std::optional<std::size_t> padded = std::nullopt);
+
+/// The strain at the middle of soil layer `m` per unit acceleration of the input as the
+/// frequency goes to zero (from above), in the length unit of thickl: the layers above carried
+/// along quasi-statically, γ = (mass above the middle)/G*. Times accunit and the record's mean,
+/// the strain the mean acceleration holds.
+Complex quasi_static_strain(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                            std::size_t m);
+
+/// How a transfer function H (per unit input acceleration) leaves zero frequency: for θ = ω·tint
+/// → 0 from above H = h0 + h1·θ + …, and from below the conjugate. Of these `jump` = Im h0 makes
+/// a step i·jump·sign(θ), whose response decays as 1/t, and `slope` = Re h1 a kink slope·|θ|,
+/// whose response decays as 1/t²: both wrap around from the end of any padding. They are taken
+/// out of the padded transforms' work and added back exactly (PaddingRemainder).
+struct Kink {
+  double jump = 0.0;
+  double slope = 0.0;
+};
+
+/// The kinks of a ground's transfer functions: top (nlay), and when `acc_unit` is given strain
+/// and stress (nlay − 1 each), the strain's per unit acceleration times accunit. Found from the
+/// transfer functions at two frequencies far below the ground's own.
+struct GroundKinks {
+  std::vector<Kink> top, strain, stress;
+};
+GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                         double time_step, std::optional<double> acc_unit);
+
+/// What one padded length misses of the kinks' responses, for one input: the step's and the
+/// kink's responses convolved with the input exactly (they are known in closed form, and on
+/// N' ≥ 2N points a transform of their lags below N convolves without any wrap), less what the
+/// padded transform gives of them.
+class PaddingRemainder {
+ public:
+  /// `input_spectrum`: the input acceleration's spectrum on `padded` points, N = `n` samples.
+  PaddingRemainder(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
+                   TransformCache& transforms);
+
+  /// max |signal + remainder| over the first N samples of `signal`, the unscaled inverse
+  /// transform (N' times the motion); NaN when a value is not finite.
+  double peak(std::span<const double> signal, const Kink& kink) const;
+  /// out[t] = (signal[t] + remainder[t])·scale for the first N samples.
+  void add(std::span<const double> signal, const Kink& kink, double scale,
+           std::span<double> out) const;
+
+ private:
+  std::size_t n_;
+  std::vector<double> step_, slope_;  // N' times the missing parts per unit jump and slope
+};
+
+/// The strain spectrum of soil layer `m` from its transfer row `strain` (per unit input
+/// displacement; GroundTransfer) and the input acceleration's spectrum, `factor` times (G* gives
+/// the stress): the displacement is the acceleration over −ω², times `acc_unit`. The zero bin
+/// takes the mean of the limits from both sides, Re(`at_zero`)·acc_unit·input, `at_zero` being
+/// quasi_static_strain()·factor.
+void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> input_spectrum,
+                     double d_omega, double acc_unit, Complex at_zero, Complex factor,
+                     std::span<Complex> spectrum);
 
 /// Why a ground's motions may come out not finite: the first soil layer across which a wave at
 /// the highest frequency of `time_step` (tint) grows by more than the transfer can carry

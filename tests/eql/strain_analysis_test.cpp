@@ -33,9 +33,11 @@ TEST(StrainAnalysis, PeakStrainsAgreeWithTheMotionsOfTheGround) {
   // Several grounds through one analysis, the deep damped one included.
   for (const auto& [n, damping] : {std::pair{2, 0.0}, std::pair{6, 0.05}, std::pair{20, 0.25}}) {
     const std::vector<common::Layer> layers = ground(n, damping);
-    const std::vector<double> expected =
-        motion::ground_motions(input, 0.01, layers, 0.01).peak_strain_mid;
     const std::vector<double> peaks = analysis.peak_strains(layers);
+    // The padded length is chosen on the first ground and kept; the motions on that length.
+    const std::vector<double> expected =
+        motion::ground_motions(input, 0.01, layers, 0.01, {}, nullptr, analysis.padded())
+            .peak_strain_mid;
     ASSERT_EQ(peaks.size(), expected.size());
     for (std::size_t k = 0; k < peaks.size(); ++k)
       EXPECT_NEAR(peaks[k], expected[k], 1e-10 * expected[0]) << n << " layer " << k + 1;

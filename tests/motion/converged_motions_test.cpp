@@ -1,0 +1,97 @@
+// The motions against their limit for an infinitely long padding, computed independently
+// (tests/motion/reference_response.h): the padding is chosen per run so that every written
+// quantity stays within 1e-5 of its peak.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "common/settings.h"
+#include "motion/ground_motions.h"
+#include "motion/reference_response.h"
+
+namespace {
+
+using reference::LComplex;
+
+common::Layer soil(double thickness, double density, double velocity, double damping) {
+  return {thickness, density, density * velocity * velocity, velocity, damping};
+}
+
+/// 19 layers of 15 m, Vs from 150 to 330 m/s, 8 % damping, over rock of 760 m/s.
+std::vector<common::Layer> deep_damped_ground() {
+  std::vector<common::Layer> layers;
+  for (int k = 0; k < 19; ++k) layers.push_back(soil(15.0, 1.9, 150.0 + 10.0 * k, 0.08));
+  layers.push_back(soil(0.0, 2.2, 760.0, 0.01));
+  return layers;
+}
+
+/// A strong-motion shape of `values` samples at 0.01 s, zero-filled to `n`: a few harmonics
+/// from 0.7 to 8 Hz under a rise, plateau and decay, plus an offset over the record, as a
+/// filtered record whose velocity does not return to zero has.
+std::vector<double> record(std::size_t values, std::size_t n, double offset) {
+  std::vector<double> a(n, 0.0);
+  const double frequencies[] = {0.7, 1.3, 2.1, 3.4, 5.5, 8.0};
+  const double phases[] = {0.3, 2.1, 4.0, 1.2, 5.1, 0.7};
+  const double duration = 0.01 * static_cast<double>(values);
+  for (std::size_t i = 0; i < values; ++i) {
+    const double t = 0.01 * static_cast<double>(i);
+    const double envelope = t < 5.0 ? t / 5.0 : std::exp(-3.0 * (t - 5.0) / (duration - 5.0));
+    double sum = 0.0;
+    for (int h = 0; h < 6; ++h)
+      sum += std::sin(2.0 * M_PI * frequencies[h] * t + phases[h]) / (1.0 + 0.3 * h);
+    a[i] = 100.0 * envelope * sum + offset;
+  }
+  return a;
+}
+
+double peak(const std::vector<double>& values) {
+  double largest = 0.0;
+  for (const double v : values) largest = std::max(largest, std::abs(v));
+  return largest;
+}
+
+TEST(ConvergedMotions, DeepDampedGroundWithinAHundredThousandthOfTheLimit) {
+  const std::vector<common::Layer> layers = deep_damped_ground();
+  const std::vector<double> input = record(4000, 4096, 2.0);
+  const double tint = 0.01, acc_unit = 0.01;
+  const motion::GroundMotions motions = motion::ground_motions(input, tint, layers, acc_unit);
+
+  const std::vector<std::size_t> strain_layers = {0, 9, 17, 18};
+  const std::size_t half_space = layers.size() - 1;
+  const auto functions = [&](long double omega, std::span<LComplex> values) {
+    const reference::Transfer t =
+        reference::transfer(layers, omega, half_space, common::InputType::kOutcrop);
+    values[0] = t.top[0];
+    values[1] = t.top[half_space];
+    for (std::size_t i = 0; i < strain_layers.size(); ++i) {
+      const std::size_t m = strain_layers[i];
+      const LComplex g =
+          static_cast<long double>(layers[m].modulus) *
+          reference::modulus_factor(common::ComplexModulus::kSeed, layers[m].damping_ratio);
+      // Strain per unit acceleration: the displacement is −a/ω².
+      const LComplex strain = t.strain[m] * (-static_cast<long double>(acc_unit) / (omega * omega));
+      values[2 + 2 * i] = strain;
+      values[3 + 2 * i] = strain * g;
+    }
+  };
+  const auto limit = reference::responses(input, tint, 2 + 2 * strain_layers.size(), functions);
+  const std::size_t n = input.size();
+  double worst_surface = 0.0;
+  for (std::size_t t = 0; t < n; ++t)
+    worst_surface = std::max(worst_surface, std::abs(motions.surface[t] - limit[0][t]));
+  worst_surface /= peak(limit[0]);
+  EXPECT_TRUE(motions.padding_converged);
+  EXPECT_LE(worst_surface, 1e-5);
+  EXPECT_NEAR(motions.peak_acceleration_top[half_space], peak(limit[1]), 1e-5 * peak(limit[1]));
+  for (std::size_t i = 0; i < strain_layers.size(); ++i) {
+    const std::size_t m = strain_layers[i];
+    const double strain = peak(limit[2 + 2 * i]), stress = peak(limit[3 + 2 * i]);
+    EXPECT_NEAR(motions.peak_strain_mid[m], strain, 1e-5 * strain) << "layer " << m + 1;
+    EXPECT_NEAR(motions.peak_stress_mid[m], stress, 1e-5 * stress) << "layer " << m + 1;
+  }
+}
+
+}  // namespace
