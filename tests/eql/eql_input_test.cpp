@@ -133,8 +133,8 @@ TEST(EqlInput, RefusesValuesItCannotUseNamingSectionAndItem) {
       {section("0.65 1 5", "1\nh\n"), " / Cannot read curve line 1 of /eqlin/ in IDT-file /"},
       {section("0.65 1 5", "1\nh\n5 1\n"),
        " / Layer number 5 of curve line 1 of /eqlin/ is outside 1..4 in IDT-file /"},
-      {section("0.65 1 5", "1\nh\n2 4\n"),
-       " / model 4 of curve line 1 of /eqlin/ is not 1, 2 or 3 in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 8\n"),
+       " / model 8 of curve line 1 of /eqlin/ is not 1 to 7 in IDT-file /"},
       {section("0.65 1 5", "1\nh\n4 2 0 1 0.5 1 10\n"),
        " / Layer 4 of curve line 1 of /eqlin/ is the half-space, which stays linear in "
        "IDT-file /"},
