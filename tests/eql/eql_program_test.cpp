@@ -181,6 +181,32 @@ TEST(EqlProgram, AStrainBeyondTheLimitEndsTheRunWithEveryFileWritten) {
   }
 }
 
+TEST(EqlProgram, TheNewModelsRunToConvergence) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  struct Case {
+    const char* curves;
+    double damping_floor;  // the smallest damping [%] a layer may take
+  };
+  const Case cases[] = {{" 2\n h\n 1 5 8 6 0.5 10\n 2 6 25 1.1\n", 0.2},
+                        {" 2\n h\n 1 7 0.04 1 0.9 0.8\n 2 4 vucetic-dobry-pi30\n", 0.8}};
+  for (const Case& c : cases) {
+    write_file(dir.path() / "vem-yx.idt", input_text(kThreeLayers, eqlin("0.65 0.5 30", c.curves)));
+    std::string out, err;
+    ASSERT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02"}), 0) << c.curves << err;
+    const std::vector<std::vector<double>> rows = common::read_csv_numbers(
+        dir.path() / "vem-yx-eql" / "iterations.csv", common::kIterationsHeader);
+    ASSERT_GE(rows.size(), 4u);
+    for (const std::vector<double>& row : rows) {
+      EXPECT_GT(row[3], 0.0) << c.curves;
+      EXPECT_LT(row[3], 1.0) << c.curves;
+      EXPECT_GT(row[4], c.damping_floor) << c.curves;
+      // Masing damping stays below 2/π (63.7 %), with Dmin; it overestimates large strains.
+      EXPECT_LT(row[4], 65.0) << c.curves;
+    }
+  }
+}
+
 TEST(EqlProgram, RefusesWhatItCannotUse) {
   ScopedTempDir dir;
   write_file(dir.path() / "test.acc", record_text());
