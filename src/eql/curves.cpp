@@ -47,10 +47,12 @@ double darendeli_damping_formula_at_log(const DarendeliCurve& curve, double log_
   return darendeli_damping_formula(curve, std::pow(10.0, log_strain));
 }
 
-/// Where the damping formula peaks below the strain limit. Far below γr the formula rises
-/// (Masing ~ γ, G/Gmax ~ 1) and it has one peak at most: a scan of 50 points a decade from
-/// there finds it, a golden-section search between the neighbours of the best point refines it.
-double damping_peak(const DarendeliCurve& curve) {
+}  // namespace
+
+// Far below γr the formula rises (Masing ~ γ, G/Gmax ~ 1) and it has one peak at most: a scan
+// of 50 points a decade from there finds it, a golden-section search between the neighbours of
+// the best point refines it.
+double darendeli_damping_peak(const DarendeliCurve& curve) {
   constexpr double kPerDecade = 50.0;
   const double low = std::log10(curve.reference_strain) - 4.0;
   const double high = std::log10(kDarendeliStrainLimit);
@@ -91,8 +93,6 @@ double damping_peak(const DarendeliCurve& curve) {
   return std::pow(10.0, fc >= fd ? c : d);
 }
 
-}  // namespace
-
 DarendeliCurve darendeli_curve(const DarendeliSoil& soil, double mean_stress_atm) {
   DarendeliCurve curve;
   const double pi = soil.plasticity_index;
@@ -102,7 +102,7 @@ DarendeliCurve darendeli_curve(const DarendeliSoil& soil, double mean_stress_atm
   curve.min_damping = (kPhi6 + kPhi7 * pi * std::pow(soil.ocr, kPhi8)) *
                       std::pow(mean_stress_atm, kPhi9) * (1.0 + kPhi10 * std::log(soil.frequency));
   curve.scaling = kPhi11 + kPhi12 * std::log(soil.cycles);
-  curve.damping_peak_strain = damping_peak(curve);
+  curve.damping_peak_strain = darendeli_damping_peak(curve);
   return curve;
 }
 

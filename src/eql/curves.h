@@ -35,6 +35,10 @@ struct DarendeliCurve {
 /// with the published coefficients φ1..φ12).
 DarendeliCurve darendeli_curve(const DarendeliSoil& soil, double mean_stress_atm);
 
+/// Strain [%] at which the damping formula of `curve` (all but damping_peak_strain set) peaks
+/// within kDarendeliStrainLimit; infinity when it rises all the way.
+double darendeli_damping_peak(const DarendeliCurve& curve);
+
 /// G/Gmax = 1 / (1 + (γ/γr)^a).
 double darendeli_g_ratio(const DarendeliCurve& curve, double strain_pct);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "common/stop.h"
@@ -40,6 +41,45 @@ void skip_header(SectionReader& in, const char* section) {
   if (!in.skip_line()) refuse(std::string("Cannot read the values of ") + section);
 }
 
+/// The name on the line of a model-4 curve line, which the free-format reader cannot read:
+/// the third item of the line that holds `k` and `model`, items separated by blanks or commas.
+std::string read_table_name(SectionReader& in, std::streampos start) {
+  in.go_to(start);
+  std::string line;
+  std::vector<std::string> items;
+  while (items.empty() && in.next_line(line)) {
+    std::string item;
+    for (const char c : line) {
+      if (c == ' ' || c == '\t' || c == ',') {
+        if (!item.empty()) items.push_back(item);
+        item.clear();
+      } else {
+        item += c;
+      }
+    }
+    if (!item.empty()) items.push_back(item);
+  }
+  return items.size() >= 3 ? items[2] : std::string();
+}
+
+std::string known_table_names() {
+  std::string names;
+  for (const std::string_view name : published_table_names()) {
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+/// Refuses a damping [%] outside [0, kLargestMinDamping]: with the Masing damping (below
+/// 2/π = 63.7 %) the damping stays below 100 %.
+constexpr double kLargestMinDamping = 30.0;
+
+void check_min_damping(double dmin, const std::string& where) {
+  if (!(dmin >= 0.0) || !(dmin <= kLargestMinDamping))
+    refuse("Dmin" + where + " is outside [0, 30] %");
+}
+
 CurveLine read_curve_line(SectionReader& in, int line, int n_layers) {
   const std::string where = " of curve line " + number(line) + " of " + kEqlin;
   CurveLine curve;
@@ -51,6 +91,9 @@ CurveLine read_curve_line(SectionReader& in, int line, int n_layers) {
   if (curve.layer < 1 || curve.layer > n_layers)
     refuse("Layer number " + number(curve.layer) + where + " is outside 1.." + number(n_layers));
   DarendeliSoil& soil = curve.soil;
+  MenqSoil& gravel = curve.gravel;
+  HyperbolicCurve& hyperbolic = curve.hyperbolic;
+  double pi = 0.0;
   FreeRead read = FreeRead::kOk;
   switch (model) {
     case 1:
@@ -67,8 +110,29 @@ CurveLine read_curve_line(SectionReader& in, int line, int n_layers) {
       in.go_to(start);
       read = in.read({&curve.layer, &model, &curve.table});
       break;
+    case 4:
+      curve.model = CurveModel::kPublished;
+      curve.table_name = read_table_name(in, start);
+      break;
+    case 5:
+      curve.model = CurveModel::kMenq;
+      in.go_to(start);
+      read = in.read({&curve.layer, &model, &gravel.uniformity, &gravel.mean_diameter, &gravel.k0,
+                      &gravel.cycles});
+      break;
+    case 6:
+      curve.model = CurveModel::kVardanegaBolton;
+      in.go_to(start);
+      read = in.read({&curve.layer, &model, &pi, &hyperbolic.min_damping});
+      break;
+    case 7:
+      curve.model = CurveModel::kModifiedHyperbolic;
+      in.go_to(start);
+      read = in.read({&curve.layer, &model, &hyperbolic.reference_strain, &hyperbolic.beta,
+                      &hyperbolic.exponent, &hyperbolic.min_damping});
+      break;
     default:
-      refuse("model " + number(model) + where + " is not 1, 2 or 3");
+      refuse("model " + number(model) + where + " is not 1 to 7");
   }
   if (read != FreeRead::kOk) refuse("Cannot read curve line " + number(line) + " of " + kEqlin);
   if (curve.model != CurveModel::kLinear && curve.layer == n_layers)
@@ -88,6 +152,38 @@ CurveLine read_curve_line(SectionReader& in, int line, int n_layers) {
     if (!(soil.frequency <= kLargestDarendeliValue))
       refuse("frequency" + where + " is above 1000 Hz");
     if (!(soil.cycles <= kLargestCycles)) refuse("number of cycles" + where + " is above 1e6");
+  } else if (curve.model == CurveModel::kPublished) {
+    if (curve.table_name.empty())
+      refuse("Cannot read the table name" + where + " (k 4 name, on one line)");
+    const std::optional<TableCurve> table = published_table(curve.table_name);
+    if (!table)
+      refuse("Table name " + common::quoted(curve.table_name) + where + " is not one of " +
+             known_table_names());
+    curve.published = *table;
+  } else if (curve.model == CurveModel::kMenq) {
+    // Cu = D60/D10 is 1 at least; beyond 1000 (and D50 beyond 1 m) no soil Menq tested.
+    if (!(gravel.uniformity >= 1.0) || !(gravel.uniformity <= kLargestDarendeliValue))
+      refuse("Cu" + where + " is outside [1, 1000]");
+    if (!(gravel.mean_diameter > 0.0) || !(gravel.mean_diameter <= kLargestDarendeliValue))
+      refuse("D50" + where + " is outside (0, 1000] mm");
+    if (!(gravel.k0 >= 0.0) || !(gravel.k0 <= kLargestDarendeliValue))
+      refuse("K0" + where + " is outside [0, 1000]");
+    if (!(gravel.cycles > 0.0) || !(gravel.cycles <= kLargestCycles))
+      refuse("number of cycles" + where + " is outside (0, 1e6]");
+  } else if (curve.model == CurveModel::kVardanegaBolton) {
+    if (!(pi > 0.0) || !(pi <= kLargestPlasticityIndex))
+      refuse("PI" + where + " is outside (0, 1000]");
+    check_min_damping(hyperbolic.min_damping, where);
+    hyperbolic = vardanega_bolton_curve(pi, hyperbolic.min_damping);
+  } else if (curve.model == CurveModel::kModifiedHyperbolic) {
+    // Beyond these the backbone is a step or flat at any strain a ground can have.
+    if (!(hyperbolic.reference_strain > 0.0) || !(hyperbolic.reference_strain <= 100.0))
+      refuse("reference strain" + where + " is outside (0, 100] %");
+    if (!(hyperbolic.beta > 0.0) || !(hyperbolic.beta <= 1000.0))
+      refuse("beta" + where + " is outside (0, 1000]");
+    if (!(hyperbolic.exponent >= 0.1) || !(hyperbolic.exponent <= 3.0))
+      refuse("s" + where + " is outside [0.1, 3]");
+    check_min_damping(hyperbolic.min_damping, where);
   }
   return curve;
 }
@@ -186,18 +282,32 @@ std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const comm
     LayerCurve curve;
     curve.model = line.model;
     const std::string where = " of curve line " + number(static_cast<int>(n) + 1) + " of " + kEqlin;
-    if (line.model == CurveModel::kDarendeli) {
+    if (line.model == CurveModel::kDarendeli || line.model == CurveModel::kMenq) {
+      const bool menq = line.model == CurveModel::kMenq;
       const double vertical =
           vertical_effective_stress(thickness, density, j, input.gwl, input.gamw, input.grav);
-      const double mean = mean_effective_stress(vertical, line.soil.k0);
+      const double mean = mean_effective_stress(vertical, menq ? line.gravel.k0 : line.soil.k0);
       if (!(mean > 0.0))
         refuse("Mean effective stress at the middle of layer " + number(line.layer) + where +
                " is not positive");
       if (!std::isfinite(mean))
         refuse("Mean effective stress at the middle of layer " + number(line.layer) + where +
                " is not finite (check grav, gamw and K0)");
-      curve.darendeli = darendeli_curve(line.soil, mean / kAtmosphereKpa);
+      const double mean_atm = mean / kAtmosphereKpa;
+      curve.darendeli =
+          menq ? menq_curve(line.gravel, mean_atm) : darendeli_curve(line.soil, mean_atm);
       const DarendeliCurve& fit = curve.darendeli;
+      if (menq) {
+        // a = 0.86 + 0.1·log10 σ'm: flat or rising moduli below about 3e−9 atm, and Dmin
+        // past 100 % for no soil at all.
+        if (!(fit.curvature > 0.0) || !(fit.min_damping < 100.0) || !(fit.reference_strain > 0.0) ||
+            !std::isfinite(fit.reference_strain))
+          refuse("Menq's curve" + where +
+                 " is out of range (curvature not positive or minimum damping not below 100 %): "
+                 "check Cu, D50 and the stress at mid-layer");
+        curves[j] = curve;
+        continue;
+      }
       // Only the frequency's term of Dmin can turn it negative: 1 + phi10·ln(f) <= 0.
       if (!(fit.min_damping > 0.0) && line.soil.frequency < 1.0)
         refuse("Minimum damping" + where + " is not positive (frequency too low)");
@@ -208,6 +318,10 @@ std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const comm
                "not positive): check PI, OCR, frequency, cycles and the stress at mid-layer");
     } else if (line.model == CurveModel::kTable) {
       curve.table = input.tables[static_cast<std::size_t>(line.table - 1)];
+    } else if (line.model == CurveModel::kPublished) {
+      curve.table = line.published;
+    } else {
+      curve.hyperbolic = line.hyperbolic;
     }
     curves[j] = curve;
   }

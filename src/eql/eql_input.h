@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "eql/curve_models.h"
 #include "eql/curves.h"
 #include "eql/section_reader.h"
 #include "eql/soil.h"
@@ -17,8 +18,12 @@ namespace eql {
 struct CurveLine {
   int layer = 0;  // k
   CurveModel model = CurveModel::kLinear;
-  DarendeliSoil soil;  ///< model 2
-  int table = 0;       ///< model 3: the number of a table of /eqtab/, from 1
+  DarendeliSoil soil;          ///< model 2
+  int table = 0;               ///< model 3: the number of a table of /eqtab/, from 1
+  std::string table_name;      ///< model 4: the name of a published table
+  TableCurve published;        ///< model 4: that table
+  MenqSoil gravel;             ///< model 5
+  HyperbolicCurve hyperbolic;  ///< models 6 (from PI and Dmin) and 7
 };
 
 /// The settings of the strain-compatible analysis.
@@ -43,9 +48,9 @@ struct EqlInput {
 EqlInput read_eql_input(const std::string& text, const run::InputSections& sections, int n_layers);
 
 /// The curves of layers 1..nlay − 1 of `layers` (the half-space is always linear): Darendeli's
-/// at the mean effective stress at mid-layer, in atmospheres from the stresses of `thickl` and
-/// `rho` in kN and m. Refuses (common::Stop 9999) a Darendeli layer whose stress or
-/// minimum damping is not positive.
+/// and Menq's at the mean effective stress at mid-layer, in atmospheres from the stresses of
+/// `thickl` and `rho` in kN and m. Refuses (common::Stop 9999) a Darendeli or Menq layer whose
+/// stress or minimum damping is not positive.
 std::vector<LayerCurve> layer_curves(const EqlInput& input, std::span<const common::Layer> layers);
 
 }  // namespace eql

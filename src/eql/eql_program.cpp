@@ -78,6 +78,12 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                              common::quoted(text);
           },
           ""));
+  std::optional<double> strain_limit;
+  app.add_option("--strain-limit", strain_limit,
+                 "an effective strain [%] that no layer may exceed: the iteration stops there, "
+                 "the folder is written as for a run that did not converge, exit status 6")
+      ->type_name("PCT")
+      ->check(common::number_check("a strain in percent above 0", 0.0, 1e6, true));
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-eql/:\n"
       "  vem-yx.idt      the input with the strain-compatible gmod and hh on the layer lines and\n"
@@ -89,11 +95,13 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "  curves.csv      the curves the analysis used, sampled for plots\n\n"
       "Exit status: 0 converged; 2 the input or its record cannot be used; 3 no record data; 4\n"
       "the spectral window is refused; 5 a file cannot be read or written; 6 not converged\n"
-      "within maxit (every file written); 64 a wrong command line; 1 an internal error.");
+      "within maxit or an effective strain above --strain-limit (every file written); 64 a\n"
+      "wrong command line; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return std::nullopt;
   ProgramOptions options;
   options.run_dir = run_dir;
   if (!acc_unit.empty()) options.eql.acc_unit = positive_number(acc_unit);
+  options.eql.strain_limit_pct = strain_limit;
   return options;
 }
 
@@ -177,8 +185,10 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
   }
   const std::vector<double> input = run::analysed_record(run.settings, run.record);
   const EqlInput& eql = analysis.input;
-  const IterationSettings settings{eql.ratio, eql.tol, eql.maxit, run.settings.time_step,
-                                   analysis.acc_unit};
+  IterationSettings settings{eql.ratio, eql.tol, eql.maxit, run.settings.time_step,
+                             analysis.acc_unit};
+  analysis.strain_limit_pct = options.strain_limit_pct;
+  if (options.strain_limit_pct) settings.strain_limit_pct = *options.strain_limit_pct;
   analysis.result = iterate(input, settings, layers, analysis.curves);
   analysis.layers = with_properties(layers, analysis.result.properties);
   analysis.converged = analysis.result.converged;
@@ -234,7 +244,17 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
       << common::kIterationsFile << "\n";
   EqlReport report;
   report.out = out.str();
-  if (!analysis.converged) {
+  const int strained = analysis.result.strain_limit_layer;
+  if (strained != 0) {
+    std::ostringstream err;
+    err << kProgram << ": the effective strain of layer " << strained << ", "
+        << steps.back().layers[static_cast<std::size_t>(strained - 1)].strain_eff_pct
+        << " % in iteration " << steps.size() << ", exceeds --strain-limit "
+        << *analysis.strain_limit_pct
+        << " %: the iteration stopped there; the files hold the ground of that iteration\n";
+    report.err = err.str();
+    report.status = common::kExitNotConverged;
+  } else if (!analysis.converged) {
     std::ostringstream err;
     err << kProgram << ": not converged within maxit = " << eql.maxit
         << " iterations: the last change " << percent(change) << " is above tol = " << eql.tol

@@ -21,6 +21,8 @@ namespace eql {
 /// What a user may choose beyond the run folder.
 struct EqlOptions {
   std::optional<double> acc_unit;  ///< overrides accunit of /motin/
+  /// --strain-limit: an effective strain [%] above it ends the iteration, not converged.
+  std::optional<double> strain_limit_pct;
 };
 
 /// The strain-compatible analysis of a run: its iteration, the ground it ends on, what the files
@@ -33,6 +35,7 @@ struct EqlAnalysis {
   IterationResult result;             ///< every step, and the strain-compatible properties
   std::vector<common::Layer> layers;  ///< the strain-compatible ground, nlay layers
   bool converged = false;
+  std::optional<double> strain_limit_pct;  ///< of the options
 };
 
 /// The analysis of the loaded run `run` (it must have a record and a unit). Refuses with
@@ -41,7 +44,7 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options);
 
 /// What writing the folder tells: the console lines of standard output and standard error, and
 /// the exit status (0, or kExitNotConverged when every file is written but the iteration did
-/// not converge).
+/// not converge, or stopped at an effective strain above the strain limit).
 struct EqlReport {
   std::string out, err;
   int status = 0;
@@ -57,8 +60,8 @@ EqlReport write_eql_folder(const std::filesystem::path& dir, const run::LoadedRu
                            const EqlAnalysis& analysis, int motion_threads = 2);
 
 /// The whole program: `args` is its command line without the program name (a run folder,
-/// --acc-unit F, --help, --version). Tells on `out` what it did and on `err` why it could not.
-/// Returns the exit status. Keeps no state between calls.
+/// --acc-unit F, --strain-limit PCT, --help, --version). Tells on `out` what it did and on `err`
+/// why it could not. Returns the exit status. Keeps no state between calls.
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace eql

@@ -69,6 +69,11 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
     result.steps.push_back(
         iteration_step(curves, gmax, hh, result.properties, peak_pct, settings.ratio));
     result.properties = result.steps.back().properties();
+    const std::vector<LayerStep>& strained = result.steps.back().layers;
+    for (std::size_t j = 0; j < strained.size() && result.strain_limit_layer == 0; ++j)
+      if (strained[j].strain_eff_pct > settings.strain_limit_pct)
+        result.strain_limit_layer = static_cast<int>(j) + 1;
+    if (result.strain_limit_layer != 0) break;
     if (100.0 * result.steps.back().change <= settings.tol) {
       result.converged = true;
       break;

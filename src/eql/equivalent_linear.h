@@ -1,6 +1,7 @@
 // The equivalent-linear iteration: linear analyses until the properties agree with the strains.
 #pragma once
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -17,18 +18,24 @@ struct IterationSettings {
   int maxit = 10;          // maxit
   double time_step = 0.0;  // tint
   double acc_unit = 1.0;   // accunit
+  /// The iteration stops when an effective strain [%] exceeds it (--strain-limit).
+  double strain_limit_pct = std::numeric_limits<double>::infinity();
 };
 
 struct IterationResult {
   std::vector<IterationStep> steps;         ///< one per analysis
   std::vector<LayerProperties> properties;  ///< the strain-compatible layers above the half-space
   bool converged = false;
+  /// The first layer (from 1) whose effective strain exceeded strain_limit_pct in the last
+  /// step, which ended the iteration; 0 when none did.
+  int strain_limit_layer = 0;
 };
 
 /// Iterates linear analyses of the ground `layers` (nlay layers, their gmod the Gmax) under the
 /// outcrop acceleration `input`: every analysis takes the properties of the step before (the
 /// small-strain ones first), its peak strains at mid-layer give the next. Stops when a step's
-/// change is at most `tol` percent, or after `maxit` analyses.
+/// change is at most `tol` percent, or after `maxit` analyses, or, not converged, when an
+/// effective strain exceeds `strain_limit_pct`.
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
                         std::span<const common::Layer> layers, std::span<const LayerCurve> curves);
 

@@ -133,8 +133,8 @@ TEST(EqlInput, RefusesValuesItCannotUseNamingSectionAndItem) {
       {section("0.65 1 5", "1\nh\n"), " / Cannot read curve line 1 of /eqlin/ in IDT-file /"},
       {section("0.65 1 5", "1\nh\n5 1\n"),
        " / Layer number 5 of curve line 1 of /eqlin/ is outside 1..4 in IDT-file /"},
-      {section("0.65 1 5", "1\nh\n2 4\n"),
-       " / model 4 of curve line 1 of /eqlin/ is not 1, 2 or 3 in IDT-file /"},
+      {section("0.65 1 5", "1\nh\n2 8\n"),
+       " / model 8 of curve line 1 of /eqlin/ is not 1 to 7 in IDT-file /"},
       {section("0.65 1 5", "1\nh\n4 2 0 1 0.5 1 10\n"),
        " / Layer 4 of curve line 1 of /eqlin/ is the half-space, which stays linear in "
        "IDT-file /"},
@@ -161,6 +161,99 @@ TEST(EqlInput, RefusesValuesItCannotUseNamingSectionAndItem) {
 TEST(EqlInput, RefusesADarendeliLayerWithoutEffectiveStress) {
   // The water table at the surface and water heavier than the soil.
   const std::string text = "/eqlin/\nh\n0.65 1 5\nh\n0.0 30 9.81\nh\n1\nh\n2 2 0 1 0.5 1 10\n";
+  const eql::EqlInput input = read_eql_input(text, 4);
+  EXPECT_STOP(eql::layer_curves(input, four_layers()), 9999,
+              " / Mean effective stress at the middle of layer 2 of curve line 1 of /eqlin/ is "
+              "not positive in IDT-file /");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EqlInput, ReadsTheModelsOfFourToSevenAndTheirCurves) {
+  // Two grounds of four layers, three with curves each: a published table by name (a comma
+  // after it, the rest of the line ignored), Menq's gravel, Vardanega and Bolton's clay; then
+  // the modified hyperbolic.
+  const std::string text = kLayers +
+                           "/eqlin/\nh\n0.65 1 5\nh\n2.0 9.81 9.81\nh\n4\nh\n"
+                           " 1 4 vucetic-dobry-pi15, the clay of the top\n"
+                           " 2 5 12.0 8.0 0.6 15\n"
+                           " 3,6,40,1.2\n"
+                           " 3 7 0.05 1.2 0.85 0.9\n";
+  const eql::EqlInput input = read_eql_input(text, 4);
+  ASSERT_EQ(input.curve_lines.size(), 4u);
+  EXPECT_EQ(input.curve_lines[0].model, eql::CurveModel::kPublished);
+  EXPECT_EQ(input.curve_lines[0].table_name, "vucetic-dobry-pi15");
+  const eql::MenqSoil& gravel = input.curve_lines[1].gravel;
+  EXPECT_EQ(input.curve_lines[1].model, eql::CurveModel::kMenq);
+  EXPECT_EQ(gravel.uniformity, 12.0);
+  EXPECT_EQ(gravel.mean_diameter, 8.0);
+  EXPECT_EQ(gravel.k0, 0.6);
+  EXPECT_EQ(gravel.cycles, 15.0);
+  EXPECT_EQ(input.curve_lines[2].model, eql::CurveModel::kVardanegaBolton);
+  EXPECT_NEAR(input.curve_lines[2].hyperbolic.reference_strain, 0.088, 1e-15);
+  EXPECT_EQ(input.curve_lines[2].hyperbolic.exponent, 0.736);
+  EXPECT_EQ(input.curve_lines[2].hyperbolic.min_damping, 1.2);
+  EXPECT_EQ(input.curve_lines[3].model, eql::CurveModel::kModifiedHyperbolic);
+
+  const std::vector<eql::LayerCurve> curves = eql::layer_curves(input, four_layers());
+  ASSERT_EQ(curves.size(), 3u);
+  EXPECT_EQ(curves[0].table.g_ratio, eql::published_table("vucetic-dobry-pi15")->g_ratio);
+  // Layer 2's middle at 7 m, 5 m below the water table: σ'v = 1.7·9.81·4 + 1.8·9.81·3 −
+  // 9.81·5, σ'm with K0 = 0.6 of the line.
+  const double vertical = 1.7 * 9.81 * 4.0 + 1.8 * 9.81 * 3.0 - 9.81 * 5.0;
+  const eql::DarendeliCurve expected =
+      eql::menq_curve(gravel, vertical * (1.0 + 2.0 * 0.6) / 3.0 / 101.325);
+  EXPECT_DOUBLE_EQ(curves[1].darendeli.reference_strain, expected.reference_strain);
+  EXPECT_DOUBLE_EQ(curves[1].darendeli.min_damping, expected.min_damping);
+  // Layer 3 follows its later line, the modified hyperbolic one.
+  EXPECT_EQ(curves[2].model, eql::CurveModel::kModifiedHyperbolic);
+  EXPECT_EQ(curves[2].hyperbolic.reference_strain, 0.05);
+  EXPECT_EQ(curves[2].hyperbolic.beta, 1.2);
+  EXPECT_EQ(curves[2].hyperbolic.exponent, 0.85);
+  EXPECT_DOUBLE_EQ(eql::small_strain_properties(curves[2], 1000.0, 0.05).damping_ratio, 0.009);
+}
+
+TEST(EqlInput, RefusesBadParametersOfTheNewModelsNamingTheItem) {
+  const auto line = [](const std::string& curve) {
+    return "/eqlin/\nh\n0.65 1 5\nh\n2.0 9.81 9.81\nh\n2\nh\n1 1\n" + curve + "\n";
+  };
+  const std::string where = " of curve line 2 of /eqlin/ ";
+  struct Case {
+    std::string curve, item;
+  };
+  const Case cases[] = {
+      {"2 4", "Cannot read the table name" + where + "(k 4 name, on one line)"},
+      {"2 4 vucetic-dobry-pi20",
+       "Table name \"vucetic-dobry-pi20\"" + where +
+           "is not one of seed-idriss-sand-upper, seed-idriss-sand-mean, vucetic-dobry-pi0, "
+           "vucetic-dobry-pi15, vucetic-dobry-pi30, vucetic-dobry-pi50, vucetic-dobry-pi100, "
+           "vucetic-dobry-pi200"},
+      {"4 4 vucetic-dobry-pi15", "Layer 4" + where + "is the half-space, which stays linear"},
+      {"2 5 0.9 5 0.5 10", "Cu" + where + "is outside [1, 1000]"},
+      {"2 5 2000 5 0.5 10", "Cu" + where + "is outside [1, 1000]"},
+      {"2 5 10 0 0.5 10", "D50" + where + "is outside (0, 1000] mm"},
+      {"2 5 10 5 -0.1 10", "K0" + where + "is outside [0, 1000]"},
+      {"2 5 10 5 0.5 0", "number of cycles" + where + "is outside (0, 1e6]"},
+      {"2 5 10 5 0.5", "Cannot read curve line 2 of /eqlin/"},
+      {"2 6 0 1", "PI" + where + "is outside (0, 1000]"},
+      {"2 6 1001 1", "PI" + where + "is outside (0, 1000]"},
+      {"2 6 20 -1", "Dmin" + where + "is outside [0, 30] %"},
+      {"2 6 20 31", "Dmin" + where + "is outside [0, 30] %"},
+      {"2 7 0 1 1 1", "reference strain" + where + "is outside (0, 100] %"},
+      {"2 7 0.05 0 1 1", "beta" + where + "is outside (0, 1000]"},
+      {"2 7 0.05 1 0.05 1", "s" + where + "is outside [0.1, 3]"},
+      {"2 7 0.05 1 3.5 1", "s" + where + "is outside [0.1, 3]"},
+      {"2 7 0.05 1 1 40", "Dmin" + where + "is outside [0, 30] %"},
+      {"2 7 0.05 1 1 x", "Cannot read curve line 2 of /eqlin/"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STOP(read_eql_input(line(c.curve), 4), 9999, " / " + c.item + " in IDT-file /");
+}
+
+TEST(EqlInput, RefusesAMenqLayerWithoutEffectiveStress) {
+  const std::string text = "/eqlin/\nh\n0.65 1 5\nh\n0.0 30 9.81\nh\n1\nh\n2 5 10 5 0.5 10\n";
   const eql::EqlInput input = read_eql_input(text, 4);
   EXPECT_STOP(eql::layer_curves(input, four_layers()), 9999,
               " / Mean effective stress at the middle of layer 2 of curve line 1 of /eqlin/ is "

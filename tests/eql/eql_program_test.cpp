@@ -131,6 +131,82 @@ TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
   EXPECT_NE(err.find(" / There is no /eqlin/ section in IDT-file /"), std::string::npos) << err;
 }
 
+TEST(EqlProgram, AStrainBeyondTheLimitEndsTheRunWithEveryFileWritten) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  // Layer 1 linear (its strain counts too), layer 2 on a published table.
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, eqlin("0.65 0.01 10",
+                                            " 2\n h\n 1 1\n"
+                                            " 2 4 seed-idriss-sand-mean\n")));
+  std::string out, err;
+  ASSERT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02"}), common::kExitDone) << err;
+  const fs::path folder = dir.path() / "vem-yx-eql";
+  const std::string free_run = read_file(folder / "iterations.csv");
+  ASSERT_NE(free_run.find("\n2,2,"), std::string::npos) << free_run;
+  // A limit above every strain changes nothing.
+  ASSERT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02", "--strain-limit", "50"}),
+            common::kExitDone)
+      << err;
+  EXPECT_EQ(read_file(folder / "iterations.csv"), free_run);
+
+  // Between the two layers' first strains: the first iteration is the last, and the layer
+  // above the limit is named (the other never is).
+  const auto first_strain = [&](const char* layer) {
+    const std::size_t at = free_run.find(std::string("\n1,") + layer + ",") + 5;
+    return std::stod(free_run.substr(at, free_run.find(',', at) - at));
+  };
+  const double strain1 = first_strain("1");
+  const double strain2 = first_strain("2");
+  ASSERT_NE(strain1, strain2);
+  const std::string limit = std::to_string(0.5 * (strain1 + strain2));
+  const std::string named = strain1 > strain2 ? "layer 1, " : "layer 2, ";
+  fs::remove(folder / "iterations.csv");
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02", "--strain-limit", limit}),
+            common::kExitNotConverged);
+  EXPECT_NE(out.find("NOT converged after 1 iteration,"), std::string::npos) << out;
+  EXPECT_NE(err.find("the effective strain of " + named), std::string::npos) << err;
+  EXPECT_NE(err.find(" % in iteration 1, exceeds --strain-limit "), std::string::npos) << err;
+  for (const char* name : {"vem-yx.idt", "vem-yx.odt", "Acci-yx.frd", "Ampo-yx.frd",
+                           "iterations.csv", "curves.csv", "test.acc", "vem-yx-motion/profile.csv"})
+    EXPECT_TRUE(fs::exists(folder / name)) << name;
+  const std::string stopped = read_file(folder / "iterations.csv");
+  EXPECT_EQ(stopped.find("\n2,"), std::string::npos) << stopped;
+  EXPECT_EQ(stopped, free_run.substr(0, stopped.size()));
+
+  for (const char* bad : {"0", "-1", "x", "inf"}) {
+    EXPECT_EQ(run_eql(dir.path(), out, err, {"--strain-limit", bad}), common::kExitUsage) << bad;
+    EXPECT_NE(err.find("--strain-limit: takes a strain in percent above 0"), std::string::npos)
+        << err;
+  }
+}
+
+TEST(EqlProgram, TheNewModelsRunToConvergence) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  struct Case {
+    const char* curves;
+    double damping_floor;  // the smallest damping [%] a layer may take
+  };
+  const Case cases[] = {{" 2\n h\n 1 5 8 6 0.5 10\n 2 6 25 1.1\n", 0.2},
+                        {" 2\n h\n 1 7 0.04 1 0.9 0.8\n 2 4 vucetic-dobry-pi30\n", 0.8}};
+  for (const Case& c : cases) {
+    write_file(dir.path() / "vem-yx.idt", input_text(kThreeLayers, eqlin("0.65 0.5 30", c.curves)));
+    std::string out, err;
+    ASSERT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02"}), 0) << c.curves << err;
+    const std::vector<std::vector<double>> rows = common::read_csv_numbers(
+        dir.path() / "vem-yx-eql" / "iterations.csv", common::kIterationsHeader);
+    ASSERT_GE(rows.size(), 4u);
+    for (const std::vector<double>& row : rows) {
+      EXPECT_GT(row[3], 0.0) << c.curves;
+      EXPECT_LT(row[3], 1.0) << c.curves;
+      EXPECT_GT(row[4], c.damping_floor) << c.curves;
+      // Masing damping stays below 2/π (63.7 %), with Dmin; it overestimates large strains.
+      EXPECT_LT(row[4], 65.0) << c.curves;
+    }
+  }
+}
+
 TEST(EqlProgram, RefusesWhatItCannotUse) {
   ScopedTempDir dir;
   write_file(dir.path() / "test.acc", record_text());
