@@ -8,7 +8,7 @@ source "$(dirname "$0")/recipe_lib.sh"
 command -v parallel >/dev/null || cannot_run "GNU parallel is not installed"
 [ -x /usr/sbin/sshd ] && command -v ssh >/dev/null && command -v ssh-keygen >/dev/null ||
   cannot_run "openssh-server and openssh-client are not installed"
-[ "$(id -u)" -eq 0 ] || skip "a private sshd that logs in as this user needs root"
+[ "$(id -u)" -eq 0 ] || cannot_run "a private sshd that logs in as this user needs root"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vemyx-ssh-test.XXXXXX")
 ssh_dir="$work/ssh"
@@ -49,6 +49,9 @@ PubkeyAuthentication yes
 PasswordAuthentication no
 KbdInteractiveAuthentication no
 UsePAM no
+# The keys' folder lies in the system's temporary folder, open to all (sticky): the keys
+# themselves are private to this test.
+StrictModes no
 X11Forwarding no
 AllowTcpForwarding no
 PrintMotd no
@@ -83,3 +86,7 @@ make_study "$work/parallel"
 echo "2/ssh -F $ssh_dir/config vemyx-local" >"$work/parallel/suite/hosts"
 run_recipe "$work/parallel" "$parallel_recipe"
 same_suites "$work/in-process" "$work/parallel"
+# Every folder ran through the sshd, not beside it: one login for each, and the probe's.
+logins=$(grep -c "Accepted publickey" "$ssh_dir/sshd.log" || true)
+folders=$(find "$work/parallel/suite/vem-yx-suite" -mindepth 1 -maxdepth 1 -type d | wc -l)
+[ "$logins" -gt "$folders" ] || fail "$logins SSH logins for $folders run folders"
