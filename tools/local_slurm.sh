@@ -17,6 +17,8 @@ start_timeout=${VEMYX_SLURM_TIMEOUT:-60}
 conf="$dir/slurm.conf"
 daemons=(slurmd slurmctld munged) # stopped in this order: munged serves the other two
 
+header="# A one-node cluster of tools/local_slurm.sh"
+
 say() { echo "local_slurm: $*" >&2; }
 
 # The pid a daemon's pid file names, if that process is still the daemon (a pid can be reused).
@@ -90,6 +92,11 @@ start() {
   PATH="$PATH:/usr/sbin"
   local node
   node=$(hostname -s)
+  # The folder is made afresh: only one this script made (or an empty one) is ever removed.
+  if [ -n "$(ls -A "$dir" 2>/dev/null)" ] && ! head -n 1 "$dir/slurm.conf" 2>/dev/null | grep -q "^$header"; then
+    say "$dir holds files but no slurm.conf of this script: left as it is (choose another VEMYX_SLURM_DIR)"
+    exit 1
+  fi
   rm -rf "$dir"
   mkdir -p "$dir"/{munge,run,log,state,spool}
   dir=$(cd "$dir" && pwd)
@@ -119,7 +126,7 @@ start() {
   hardware=$(slurmd -C | head -n 1 | tr ' ' '\n' | grep -E '^(CPUs|Boards|SocketsPerBoard|CoresPerSocket|ThreadsPerCore)=' | tr '\n' ' ')
   : >"$dir/plugstack.conf"
   cat >"$conf" <<EOF
-# A one-node cluster of tools/local_slurm.sh; everything in $dir.
+$header; everything in $dir.
 ClusterName=vemyx
 SlurmctldHost=$node(127.0.0.1)
 SlurmctldPort=$controller_port
