@@ -3,11 +3,13 @@
 # loopback port, with its own host key and one authorized key): its suite folder must be the
 # in-process suite's, byte for byte.
 # usage: bash parallel_ssh_recipe_test.sh SOURCE_DIR PROGRAMS_DIR
+# shellcheck source=tests/cluster/recipe_lib.sh
 source "$(dirname "$0")/recipe_lib.sh"
 
 command -v parallel >/dev/null || cannot_run "GNU parallel is not installed"
-[ -x /usr/sbin/sshd ] && command -v ssh >/dev/null && command -v ssh-keygen >/dev/null ||
+if [ ! -x /usr/sbin/sshd ] || ! command -v ssh >/dev/null || ! command -v ssh-keygen >/dev/null; then
   cannot_run "openssh-server and openssh-client are not installed"
+fi
 [ "$(id -u)" -eq 0 ] || cannot_run "a private sshd that logs in as this user needs root"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vemyx-ssh-test.XXXXXX")
@@ -31,10 +33,10 @@ ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$ssh_dir/user_key"
 cp "$ssh_dir/user_key.pub" "$ssh_dir/authorized_keys"
 # sshd's privilege separation needs its empty folder, which Debian's start-up scripts make.
-mkdir -p -m 755 /run/sshd
+mkdir -p /run/sshd
 user=$(id -un)
 started=no
-for attempt in 1 2 3 4 5; do
+for _ in 1 2 3 4 5; do
   port=$((20000 + RANDOM % 40000))
   [ -z "$(ss -Htln "sport = :$port" 2>/dev/null)" ] || continue
   cat >"$ssh_dir/sshd_config" <<CONF

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the cluster tests, sourced by bash: the recipes as the docs give them, the study they
 # run, and the comparison with the in-process suite. The tests are run by ctest as
 #   bash TEST.sh SOURCE_DIR PROGRAMS_DIR

@@ -2,6 +2,7 @@
 # The README's Slurm job-array recipe, as it stands, on a one-node cluster of this machine
 # (tools/local_slurm.sh): its suite folder must be the in-process suite's, byte for byte.
 # usage: bash slurm_recipe_test.sh SOURCE_DIR PROGRAMS_DIR
+# shellcheck source=tests/cluster/recipe_lib.sh
 source "$(dirname "$0")/recipe_lib.sh"
 
 [ "$(id -u)" -eq 0 ] || cannot_run "the local Slurm cluster starts as root only"
