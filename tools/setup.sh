@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building, testing and plotting need on a Debian machine (run as root or with
-# sudo available). Packages already present are left as they are.
+# sudo available). Packages already present are left as they are. Among the test tools are a
+# one-node Slurm (slurm-wlm, munge) and an SSH server and client, with which the cluster tests
+# run the suite's recipes on this machine (tools/local_slurm.sh).
 #   --example   only what building vem-yx and drawing the example need (compiler, CMake, gnuplot)
 #   --browser   also Chromium, for the browser check of the report
 set -euo pipefail
 example_packages=(cmake g++ make gnuplot-nox libfftw3-dev libcli11-dev)
 development_packages=(libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils clang-14
-  libclang-rt-14-dev clang-format parallel)
+  libclang-rt-14-dev clang-format parallel slurm-wlm munge openssh-server openssh-client)
 extra_packages=()
 only_example=no
 for option in "$@"; do
