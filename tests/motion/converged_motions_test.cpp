@@ -95,3 +95,88 @@ TEST(ConvergedMotions, DeepDampedGroundWithinAHundredThousandthOfTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A Ricker wavelet of peak frequency `f` at `centre` s: smooth, and quiet at both ends of a
+/// record much longer than its period.
+std::vector<double> ricker(std::size_t n, double tint, double f, double centre) {
+  std::vector<double> a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = M_PI * f * (static_cast<double>(i) * tint - centre);
+    a[i] = 100.0 * (1.0 - 2.0 * x * x) * std::exp(-x * x);
+  }
+  return a;
+}
+
+/// The worst |a − b| over the peak of b.
+double worst(const std::vector<double>& a, const std::vector<double>& b) {
+  double largest = 0.0;
+  for (std::size_t t = 0; t < b.size(); ++t) largest = std::max(largest, std::abs(a[t] - b[t]));
+  return largest / peak(b);
+}
+
+std::vector<double> reference_top(std::span<const double> input, double tint,
+                                  std::span<const common::Layer> layers, std::size_t at,
+                                  std::size_t input_layer, common::InputType type,
+                                  common::ComplexModulus form) {
+  return reference::responses(input, tint, 1, [&](long double omega, std::span<LComplex> values) {
+    values[0] = reference::transfer(layers, omega, input_layer, type, form).top[at];
+  })[0];
+}
+
+}  // namespace
+
+TEST(ConvergedMotions, FourHundredLayersAgreeWithAnIndependentPropagator) {
+  // 400 layers of 0.5 m to 2 m, Vs rising from 180 to 600 m/s, over rock of 1000 m/s.
+  std::vector<common::Layer> layers;
+  for (int k = 0; k < 400; ++k)
+    layers.push_back(soil(0.5 + 1.5 * (k % 3) / 2.0, 1.8 + 0.001 * k, 180.0 + 1.05 * k,
+                          0.02 + 0.0001 * (k % 7)));
+  layers.push_back(soil(0.0, 2.3, 1000.0, 0.005));
+  const std::vector<double> input = record(1000, 1024, 0.0);
+  const motion::GroundMotions motions = motion::ground_motions(input, 0.01, layers, std::nullopt);
+  const std::vector<double> limit =
+      reference_top(input, 0.01, layers, 0, layers.size() - 1, common::InputType::kOutcrop,
+                    common::ComplexModulus::kSeed);
+  EXPECT_LE(worst(motions.surface, limit), 1e-6);
+}
+
+TEST(ConvergedMotions, EachComplexModulusAsItsDefinition) {
+  // Strong damping, where the three forms differ by percents.
+  const std::vector<common::Layer> layers = {
+      soil(12.0, 1.8, 150.0, 0.2), soil(20.0, 1.9, 260.0, 0.1), soil(0.0, 2.2, 700.0, 0.02)};
+  const std::vector<double> input = ricker(1024, 0.01, 3.0, 4.0);
+  for (const common::ComplexModulus form :
+       {common::ComplexModulus::kSeed, common::ComplexModulus::kKramer,
+        common::ComplexModulus::kDormieux}) {
+    const motion::GroundMotions motions =
+        motion::ground_motions(input, 0.01, layers, std::nullopt, {form, std::nullopt});
+    const std::vector<double> limit =
+        reference_top(input, 0.01, layers, 0, layers.size() - 1, common::InputType::kOutcrop, form);
+    EXPECT_LE(worst(motions.surface, limit), 1e-6) << common::complex_modulus_name(form);
+  }
+}
+
+TEST(ConvergedMotions, AWithinMotionReproducesTheOutcropCase) {
+  // The motion within the profile at the top of layer 4 for an outcrop input at the half-space,
+  // given as the input there: the surface motion comes back the same.
+  std::vector<common::Layer> layers;
+  for (int k = 0; k < 8; ++k) layers.push_back(soil(6.0 + k, 1.85, 160.0 + 30.0 * k, 0.05));
+  layers.push_back(soil(0.0, 2.2, 800.0, 0.01));
+  const std::vector<double> outcrop = ricker(2048, 0.01, 2.0, 8.0);
+  const std::size_t half_space = layers.size() - 1, borehole = 3;
+  const auto seed = common::ComplexModulus::kSeed;
+  const std::vector<double> within =
+      reference_top(outcrop, 0.01, layers, borehole, half_space, common::InputType::kOutcrop, seed);
+  const std::vector<double> surface =
+      reference_top(outcrop, 0.01, layers, 0, half_space, common::InputType::kOutcrop, seed);
+  const motion::GroundModel at_borehole{
+      seed, common::InputLocation{borehole, common::InputType::kWithin}};
+  const motion::GroundMotions motions =
+      motion::ground_motions(within, 0.01, layers, std::nullopt, at_borehole);
+  EXPECT_LE(worst(motions.surface, surface), 1e-6);
+  // And the outcrop input at the half-space, as the program takes it by default.
+  EXPECT_LE(worst(motion::ground_motions(outcrop, 0.01, layers, std::nullopt).surface, surface),
+            1e-6);
+}
