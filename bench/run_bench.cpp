@@ -78,6 +78,28 @@ void BM_motion_ground(benchmark::State& state) {
 }
 BENCHMARK(BM_motion_ground)->Unit(benchmark::kMillisecond);
 
+/// The motions of a deep, finely layered ground: Arg layers of 0.5 m over rock, 8192 values,
+/// strains and stresses included. Time grows as layers × frequencies; the memory holds a few
+/// rows of bins whatever the layers.
+void BM_motion_many_layers(benchmark::State& state) {
+  std::vector<common::Layer> layers;
+  const auto count = static_cast<int>(state.range(0));
+  for (int k = 0; k < count; ++k) {
+    const double velocity = 150.0 + 400.0 * k / count, density = 1.9;
+    layers.push_back({0.5, density, density * velocity * velocity, velocity, 0.04});
+  }
+  layers.push_back({0.0, 2.3, 2.3 * 900.0 * 900.0, 900.0, 0.01});
+  const std::vector<double> a = bench_motion();
+  std::size_t padded = 0;
+  for (auto _ : state) {
+    const motion::GroundMotions motions = motion::ground_motions(a, 0.01, layers, 0.01);
+    padded = motions.n_padded;
+    benchmark::DoNotOptimize(motions.surface.data());
+  }
+  state.counters["n_padded"] = static_cast<double>(padded);
+}
+BENCHMARK(BM_motion_many_layers)->Arg(20)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 /// ... and the response spectrum of one motion at 100 periods, 5 % damping.
 void BM_motion_spectrum(benchmark::State& state) {
   const std::vector<double> a = bench_motion();
