@@ -197,14 +197,17 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
   return result;
 }
 
-bool within(double a, double b, double size) { return std::abs(a - b) <= kPaddingAgreement * size; }
+bool within(double a, double b, double size, double agreement = kPaddingAgreement) {
+  return std::abs(a - b) <= agreement * size;
+}
 
 // Whether the motions of two padded lengths agree: every sample of the surface motion and every
 // peak, each against the peak of its own quantity (NaN never agrees).
 bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
   const double surface_peak = largest_magnitude(longer.surface);
   for (std::size_t i = 0; i < longer.surface.size(); ++i)
-    if (!within(shorter.surface[i], longer.surface[i], surface_peak)) return false;
+    if (!within(shorter.surface[i], longer.surface[i], surface_peak, kSurfaceAgreement))
+      return false;
   const auto peaks_agree = [](const std::vector<double>& a, const std::vector<double>& b) {
     for (std::size_t m = 0; m < b.size(); ++m)
       if (!within(a[m], b[m], b[m])) return false;

@@ -21,10 +21,13 @@ namespace motion {
 /// length is therefore doubled from there until two lengths agree (see ground_motions).
 inline constexpr std::size_t kPaddingFactor = 2;
 
-/// Two padded lengths agree when every motion's samples, and every peak, differ by at most this
-/// much of the motion's peak; the longer one is kept, whose error is then smaller still. A
-/// tenth of the accuracy promised, so that the response spectra of the motions stay within it.
-inline constexpr double kPaddingAgreement = 1e-6;
+/// Two padded lengths agree when every peak differs by at most kPaddingAgreement of itself, and
+/// every sample of the surface motion by kSurfaceAgreement of its peak; the longer one is kept,
+/// whose error is then a few times smaller still (with the zero frequency's step and kink taken
+/// out, what is left decays at least as 1/N'²). Half of the 1e-5 promised for the peaks, and a
+/// tenth for the surface motion, whose response spectra are written too.
+inline constexpr double kPaddingAgreement = 5e-6;
+inline constexpr double kSurfaceAgreement = 1e-6;
 
 /// The longest padding the motions try: the longer of kPaddingFactor·N and this, but never more
 /// than kLongestPaddingFactor·N. Past it a ground is told as not converged (an undamped ground

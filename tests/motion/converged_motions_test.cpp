@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "motion/ground_motions.h"
 #include "motion/reference_response.h"
+#include "motion/response_spectrum.h"
 
 namespace {
 
@@ -84,6 +85,13 @@ TEST(ConvergedMotions, DeepDampedGroundWithinAHundredThousandthOfTheLimit) {
     worst_surface = std::max(worst_surface, std::abs(motions.surface[t] - limit[0][t]));
   worst_surface /= peak(limit[0]);
   EXPECT_TRUE(motions.padding_converged);
+  // The response spectra of the surface motion, as the program computes them from it.
+  for (const double period : {0.05, 0.3, 1.0, 3.0, 10.0}) {
+    motion::ResponseSpectrum program(motions.surface, tint, 2 * n),
+        converged(limit[0], tint, 2 * n);
+    const double expected = converged.pseudo_acceleration(period, 0.05);
+    EXPECT_NEAR(program.pseudo_acceleration(period, 0.05), expected, 1e-5 * expected) << period;
+  }
   EXPECT_LE(worst_surface, 1e-5);
   EXPECT_NEAR(motions.peak_acceleration_top[half_space], peak(limit[1]), 1e-5 * peak(limit[1]));
   for (std::size_t i = 0; i < strain_layers.size(); ++i) {
