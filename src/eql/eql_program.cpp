@@ -12,6 +12,7 @@
 #include "common/folder_writer.h"
 #include "common/run_files.h"
 #include "common/stop.h"
+#include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/motion_program.h"
 #include "run/run_driver.h"
@@ -78,6 +79,8 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                              common::quoted(text);
           },
           ""));
+  motion::GroundOverrides ground;
+  motion::add_ground_options(app, ground);
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-eql/:\n"
       "  vem-yx.idt      the input with the strain-compatible gmod and hh on the layer lines and\n"
@@ -94,6 +97,9 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   ProgramOptions options;
   options.run_dir = run_dir;
   if (!acc_unit.empty()) options.eql.acc_unit = positive_number(acc_unit);
+  options.eql.input_layer = ground.input_layer;
+  options.eql.input_type = ground.input_type;
+  options.eql.complex_modulus = ground.complex_modulus;
   return options;
 }
 
@@ -201,10 +207,15 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   files.write(common::kCurvesFile, curves_csv(analysis.curves));
 
   // The strain-compatible ground as vem-yx and vem-yx-motion see it: through its written input.
-  std::ostringstream run_console;
-  const int run_status = run::execute(work, run_console);
-  if (run_status != common::kExitDone)
-    common::refuse(run_status, "vem-yx stopped in " + folder.string() + ":\n" + run_console.str());
+  // A ground beyond vem-yx's limits gets no run files of vem-yx; everything else is the same.
+  const bool with_run_files = run.vem_yx_can_run();
+  if (with_run_files) {
+    std::ostringstream run_console;
+    const int run_status = run::execute(work, run_console);
+    if (run_status != common::kExitDone)
+      common::refuse(run_status,
+                     "vem-yx stopped in " + folder.string() + ":\n" + run_console.str());
+  }
   motion::MotionOptions motion_options;
   motion_options.acc_unit = analysis.acc_unit;
   motion_options.threads = motion_threads;
@@ -229,9 +240,13 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
     out << kProgram << ": " << limited
         << " layer(s) strained beyond the end of their curve, held there (column limited of "
         << common::kIterationsFile << ")\n";
+  if (!with_run_files)
+    out << kProgram << ": " << run.beyond_vem_yx << ": no vem-yx run files ("
+        << common::kEchoFileName << ", " << common::kSpectrumFileName << ", "
+        << common::kResponseFileName << ") in " << common::kEqlFolder << "/\n";
   out << kProgram << ": wrote the strain-compatible ground in " << folder.string()
-      << ": vem-yx.idt, the record, the run files, " << common::kMotionFolder << "/, "
-      << common::kIterationsFile << "\n";
+      << ": vem-yx.idt, the record, " << (with_run_files ? "the run files, " : "")
+      << common::kMotionFolder << "/, " << common::kIterationsFile << "\n";
   EqlReport report;
   report.out = out.str();
   if (!analysis.converged) {

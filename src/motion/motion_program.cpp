@@ -25,6 +25,7 @@
 #include "common/stop.h"
 #include "common/text_input.h"
 #include "motion/ground_motions.h"
+#include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/response_spectrum.h"
 
@@ -111,6 +112,8 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "1 to compute everything on one thread; by default the input's response "
                  "spectrum is computed on a second thread beside the ground's motions")
       ->check(common::number_check("1 or 2", 1, 2, false, true));
+  GroundOverrides ground;
+  add_ground_options(app, ground);
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-motion/:\n"
       "  input.acc    the input motion (the record after vem-yx's filter) in the record layout\n"
@@ -128,6 +131,9 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "folder is left as it was); 64 a wrong command line or option value; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return std::nullopt;
   options.run_dir = run_dir;
+  options.motion.input_layer = ground.input_layer;
+  options.motion.input_type = ground.input_type;
+  options.motion.complex_modulus = ground.complex_modulus;
   if (!damping_list.empty()) {
     options.motion.damping.clear();
     std::stringstream list(damping_list);

@@ -354,7 +354,15 @@ TEST(RecordProgram, LongRecordRefusedUnlessToldHowToFit) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.refusal, input.string() +
                            ": 11800 values are more than a record holds (8192); add --window (8192 "
-                           "values around the strong motion), --resample DT, or both");
+                           "values around the strong motion), --resample DT, or both; "
+                           "--max-values N (up to 1048576) writes it whole for the companions");
+  const Result bounded = run({input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal",
+                              "--max-values", "10000"});
+  EXPECT_EQ(bounded.status, 2);
+  EXPECT_NE(bounded.refusal.find(": 11800 values are more than a record holds (10000); add "
+                                 "--window (10000 values"),
+            std::string::npos)
+      << bounded.refusal;
   const Result resampled = run(
       {input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal", "--resample", "0.01"});
   EXPECT_EQ(resampled.status, 0) << resampled.refusal;
@@ -454,6 +462,12 @@ TEST(RecordProgram, EveryNumericOptionRefusesWhatIsNoNumberInItsRange) {
       {{"--dt", "0.01x"}, "--dt: " + seconds_above_0 + "\"0.01x\""},
       {{"--dt", "1" + std::string(400, '0')},
        "--dt: " + seconds_above_0 + "\"1" + std::string(39, '0') + "...\""},
+      {{"--max-values", "8191"},
+       "--max-values: takes a whole number from 8192 to 1048576, not \"8191\""},
+      {{"--max-values", "1048577"},
+       "--max-values: takes a whole number from 8192 to 1048576, not \"1048577\""},
+      {{"--max-values", "1e4"},
+       "--max-values: takes a whole number from 8192 to 1048576, not \"1e4\""},
       {{"--frag", std::string(300, 'F')},
        "--frag \"" + std::string(40, 'F') +
            "...\": a frag "
