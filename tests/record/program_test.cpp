@@ -14,6 +14,7 @@
 #include "common/exit_status.h"
 #include "common/stop.h"
 #include "common/version.h"
+#include "run/load_run.h"
 #include "run/record_file.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -440,6 +441,39 @@ TEST(RecordProgram, ConvertedRecordRunsThroughVemYx) {
   std::ostringstream console;
   EXPECT_EQ(run::execute(dir.path(), console), 0) << console.str();
   EXPECT_EQ(console.str(), "7777\n");
+}
+
+// --max-values writes a longer record whole, for the companions: its lines name an ndat they
+// take, and their loader reads every value.
+TEST(RecordProgram, MaxValuesWritesALongRecordWholeForTheCompanions) {
+  testing_util::ScopedTempDir dir;
+  std::vector<double> values;
+  const fs::path input = long_record(dir.path(), 41200, 20000, 24000, values);
+  const Result r = run({input.string(), "-o", (dir.path() / "long.acc").string(), "--dt", "0.01",
+                        "--from-units", "gal", "--max-values", "1048576", "--idt-lines"});
+  ASSERT_EQ(r.status, 0) << r.refusal;
+  EXPECT_EQ(r.out.rfind("plain text: 41200 points in, 41200 out, dt 0.01 s", 0), 0u) << r.out;
+  EXPECT_EQ(testing_util::read_file(dir.path() / "long.acc").find("window"), std::string::npos);
+  EXPECT_NE(r.err.find("41200 values are more than vem-yx takes (8192)"), std::string::npos)
+      << r.err;
+  const std::string pasted = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_EQ(pasted.rfind("/dainf/\n     ndat\n  65536\n", 0), 0u) << pasted;
+  testing_util::write_file(
+      dir.path() / "vem-yx.idt",
+      "/const/\n h\n  980.0  1.0  1.0\n" + pasted +
+          "/niinf/\n h\n  0.5  0.25\n/flinf/\n h\n  0\n h\n  0.0  0.1  20.0\n"
+          "/lyinf/\n h\n  2\n h\n  1  4.0  1.70  24480.0  0.05\n  2  0.0  2.10  887250.0  0.02\n");
+  const run::LoadedRun loaded = run::load_run(dir.path());
+  ASSERT_EQ(loaded.record.size(), 65536u);
+  std::vector<double> read(loaded.record.begin(), loaded.record.begin() + 41200);
+  expect_values(read, values);
+  EXPECT_EQ(loaded.record[41200], 0.0);
+
+  // Within --max-values and above 8192, --window cuts to --max-values.
+  const Result cut = run({input.string(), "-o", (dir.path() / "cut.acc").string(), "--dt", "0.01",
+                          "--from-units", "gal", "--max-values", "16384", "--window"});
+  ASSERT_EQ(cut.status, 0) << cut.refusal;
+  EXPECT_EQ(cut.out.rfind("plain text: 41200 points in, 16384 out", 0), 0u) << cut.out;
 }
 
 // Values are checked before any work: a number that is none, or is out of range, is refused
