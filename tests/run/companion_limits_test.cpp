@@ -243,7 +243,7 @@ TEST(CompanionSections, TheSecondGroupOfMotinSaysWhereTheMotionIsGiven) {
       {motin + "/eqlin/\n h\n", std::nullopt, 3, common::InputType::kOutcrop},
       {motin + " inlay intype\n 2 2\n", 2, 1, common::InputType::kWithin},
       {motin + " inlay intype\n 1, 1\n", 1, 0, common::InputType::kOutcrop},
-      {motin + " inlay intype\n , 2\n", 4, 3, common::InputType::kWithin},  // inlay nlay
+      {motin + " inlay intype\n , 2\n", 4, 3, common::InputType::kWithin},   // inlay nlay
       {motin + " inlay intype\n 3,,\n", 3, 2, common::InputType::kOutcrop},  // intype 1
       {motin + " inlay intype\n 2 2\n" + split, 2, 3, common::InputType::kWithin},
       {motin + " inlay intype\n 4 1\n" + split, 4, 9, common::InputType::kOutcrop},
