@@ -41,7 +41,7 @@ inline void add_ground_options(CLI::App& app, GroundOverrides& overrides) {
          "wave, the default); within: the total motion within the ground there, as a borehole "
          "records it (overrides intype of /motin/)")
       ->type_name("outcrop|within")
-      ->check(CLI::IsMember({"outcrop", "within"}));
+      ->check(CLI::IsMember({"outcrop", "within"}).description(""));
   app.add_option_function<std::string>(
          "--complex-modulus",
          [&overrides](const std::string& name) {
@@ -50,7 +50,7 @@ inline void add_ground_options(CLI::App& app, GroundOverrides& overrides) {
          "the complex shear modulus of a layer of modulus G and damping ratio h: seed G(1 + 2ih), "
          "as vem-yx (the default); kramer G(1 - h^2 + 2ih); dormieux G(sqrt(1 - 4h^2) + 2ih)")
       ->type_name("seed|kramer|dormieux")
-      ->check(CLI::IsMember({"seed", "kramer", "dormieux"}));
+      ->check(CLI::IsMember({"seed", "kramer", "dormieux"}).description(""));
 }
 
 /// Where the motion is given and the complex modulus, as a run computes them.

@@ -125,7 +125,12 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "  /motin/\n"
       "       accunit\n"
       "    0.01\n"
-      "Without it the strain and stress columns stay empty.\n\n"
+      "       inlay  intype\n"
+      "    3  2\n"
+      "Without it the strain and stress columns stay empty. The second group (optional) gives\n"
+      "the record at the top of layer inlay (default nlay, the half-space) as an outcrop motion\n"
+      "(intype 1, the default) or the motion within the ground (2); --input-layer and\n"
+      "--input-type override it.\n\n"
       "Exit status: 0 done; 2 the input, the record or the periods file cannot be used; 3 no\n"
       "record data; 4 the spectral window is refused; 5 a file cannot be read or written (the\n"
       "folder is left as it was); 64 a wrong command line or option value; 1 an internal error.");

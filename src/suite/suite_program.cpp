@@ -31,8 +31,9 @@ LIST holds one motion per line, "record-file frag [scale]": the record file (rel
 list's folder), its frag name and a factor on its values (default 1); blank lines and lines
 starting with # are skipped. For each motion vem-yx-suite writes vem-yx-suite/NN-<frag>/ with a
 copy of vem-yx.idt naming the record, copied beside it and scaled, and runs there vem-yx,
-vem-yx-motion and, when the input has an /eqlin/ section, vem-yx-eql. Then it writes in
-vem-yx-suite/:
+vem-yx-motion and, when the input has an /eqlin/ section, vem-yx-eql (a ground beyond vem-yx,
+of more than 20 layers or ndat above 10000, goes to the companions alone, without vem-yx's run
+files). Then it writes in vem-yx-suite/:
   runs.csv      one row per motion: its folder, record, frag, scale, exit status, the peak
                 accelerations of input and surface, and (equivalent-linear) whether it converged;
                 a run that stopped leaves its console lines in message.txt of its folder
