@@ -266,6 +266,9 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!options) return common::kExitDone;
     const common::FolderLock lock = common::lock_companion_folder(options->run_dir);
     const run::LoadedRun run = run::load_run(options->run_dir);
+    // An --input-layer beyond this ground is refused before any work.
+    motion::resolve_ground(run, options->eql.input_layer, options->eql.input_type,
+                           options->eql.complex_modulus);
     // The old folders are replaced whole: a record in one of them would be gone.
     for (const char* replaced : {common::kEqlFolder, common::kMotionFolder})
       if (run.has_record() && common::lies_in(run.dir / run.input.record_file, run.dir / replaced))

@@ -134,6 +134,9 @@ TEST(EqlProgram, AGroundBeyondVemYxHasNoRunFilesOfIt) {
                            "vem-yx-motion/summary.csv", "vem-yx-motion/profile.csv"})
     EXPECT_TRUE(fs::exists(folder / name)) << name;
   EXPECT_NE(read_file(folder / "iterations.csv").find("\n1,24,"), std::string::npos);
+  // The options of where the motion is given are checked against this ground.
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--input-layer", "26"}), common::kExitUsage);
+  EXPECT_NE(err.find("--input-layer 26: the ground of "), std::string::npos) << err;
 }
 
 TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
