@@ -12,6 +12,7 @@
 #include "common/folder_writer.h"
 #include "common/run_files.h"
 #include "common/stop.h"
+#include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/motion_program.h"
 #include "run/run_driver.h"
@@ -84,6 +85,8 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "the folder is written as for a run that did not converge, exit status 6")
       ->type_name("PCT")
       ->check(common::number_check("a strain in percent above 0", 0.0, 1e6, true));
+  motion::GroundOverrides ground;
+  motion::add_ground_options(app, ground);
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-eql/:\n"
       "  vem-yx.idt      the input with the strain-compatible gmod and hh on the layer lines and\n"
@@ -102,6 +105,9 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   options.run_dir = run_dir;
   if (!acc_unit.empty()) options.eql.acc_unit = positive_number(acc_unit);
   options.eql.strain_limit_pct = strain_limit;
+  options.eql.input_layer = ground.input_layer;
+  options.eql.input_type = ground.input_type;
+  options.eql.complex_modulus = ground.complex_modulus;
   return options;
 }
 
@@ -211,10 +217,15 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   files.write(common::kCurvesFile, curves_csv(analysis.curves));
 
   // The strain-compatible ground as vem-yx and vem-yx-motion see it: through its written input.
-  std::ostringstream run_console;
-  const int run_status = run::execute(work, run_console);
-  if (run_status != common::kExitDone)
-    common::refuse(run_status, "vem-yx stopped in " + folder.string() + ":\n" + run_console.str());
+  // A ground beyond vem-yx's limits gets no run files of vem-yx; everything else is the same.
+  const bool with_run_files = run.vem_yx_can_run();
+  if (with_run_files) {
+    std::ostringstream run_console;
+    const int run_status = run::execute(work, run_console);
+    if (run_status != common::kExitDone)
+      common::refuse(run_status,
+                     "vem-yx stopped in " + folder.string() + ":\n" + run_console.str());
+  }
   motion::MotionOptions motion_options;
   motion_options.acc_unit = analysis.acc_unit;
   motion_options.threads = motion_threads;
@@ -239,9 +250,13 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
     out << kProgram << ": " << limited
         << " layer(s) strained beyond the end of their curve, held there (column limited of "
         << common::kIterationsFile << ")\n";
+  if (!with_run_files)
+    out << kProgram << ": " << run.beyond_vem_yx << ": no vem-yx run files ("
+        << common::kEchoFileName << ", " << common::kSpectrumFileName << ", "
+        << common::kResponseFileName << ") in " << common::kEqlFolder << "/\n";
   out << kProgram << ": wrote the strain-compatible ground in " << folder.string()
-      << ": vem-yx.idt, the record, the run files, " << common::kMotionFolder << "/, "
-      << common::kIterationsFile << "\n";
+      << ": vem-yx.idt, the record, " << (with_run_files ? "the run files, " : "")
+      << common::kMotionFolder << "/, " << common::kIterationsFile << "\n";
   EqlReport report;
   report.out = out.str();
   const int strained = analysis.result.strain_limit_layer;
@@ -271,6 +286,9 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!options) return common::kExitDone;
     const common::FolderLock lock = common::lock_companion_folder(options->run_dir);
     const run::LoadedRun run = run::load_run(options->run_dir);
+    // An --input-layer beyond this ground is refused before any work.
+    motion::resolve_ground(run, options->eql.input_layer, options->eql.input_type,
+                           options->eql.complex_modulus);
     // The old folders are replaced whole: a record in one of them would be gone.
     for (const char* replaced : {common::kEqlFolder, common::kMotionFolder})
       if (run.has_record() && common::lies_in(run.dir / run.input.record_file, run.dir / replaced))

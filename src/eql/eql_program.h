@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ground.h"
 #include "common/settings.h"
 #include "eql/eql_input.h"
 #include "eql/equivalent_linear.h"
@@ -20,7 +21,10 @@ namespace eql {
 
 /// What a user may choose beyond the run folder.
 struct EqlOptions {
-  std::optional<double> acc_unit;  ///< overrides accunit of /motin/
+  std::optional<double> acc_unit;               ///< overrides accunit of /motin/
+  std::optional<int> input_layer;               ///< --input-layer: overrides inlay of /motin/
+  std::optional<common::InputType> input_type;  ///< --input-type: overrides intype of /motin/
+  common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;  ///< --complex-modulus
   /// --strain-limit: an effective strain [%] above it ends the iteration, not converged.
   std::optional<double> strain_limit_pct;
 };

@@ -34,4 +34,8 @@ std::optional<double> read_acc_unit(const run::LoadedRun& run) {
   return acc_unit;
 }
 
+MotionInput read_motion_input(const run::LoadedRun& run) {
+  return {read_acc_unit(run), run.input_location};
+}
+
 }  // namespace motion

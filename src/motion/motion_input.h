@@ -1,8 +1,10 @@
-// What the motion companion reads beyond the run's input: the unit of the record.
+// What the motion companion reads beyond the run's input: the unit of the record and where the
+// motion is given.
 #pragma once
 
 #include <optional>
 
+#include "common/ground.h"
 #include "run/load_run.h"
 
 namespace motion {
@@ -29,5 +31,16 @@ inline constexpr const char* kAccUnitRange = "within [1e-12, 1e6]";
 /// " / accunit of /motin/ is not positive in IDT-file /" or
 /// " / accunit of /motin/ is not within [1e-12, 1e6] in IDT-file /".
 std::optional<double> read_acc_unit(const run::LoadedRun& run);
+
+/// /motin/ whole: accunit as read_acc_unit() gives it, and where the motion is given on the
+/// run's computational ground. The second group of the section (a header line, then inlay,
+/// intype) puts it at the top of input layer inlay (1..nlay, default nlay, the half-space) as
+/// an outcrop motion (intype 1, the default) or as the total motion within the profile
+/// (intype 2); the loader has read and checked it (run::read_motion_location).
+struct MotionInput {
+  std::optional<double> acc_unit;
+  common::InputLocation location;
+};
+MotionInput read_motion_input(const run::LoadedRun& run);
 
 }  // namespace motion

@@ -25,6 +25,7 @@
 #include "common/stop.h"
 #include "common/text_input.h"
 #include "motion/ground_motions.h"
+#include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/response_spectrum.h"
 
@@ -111,6 +112,8 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "1 to compute everything on one thread; by default the input's response "
                  "spectrum is computed on a second thread beside the ground's motions")
       ->check(common::number_check("1 or 2", 1, 2, false, true));
+  GroundOverrides ground;
+  add_ground_options(app, ground);
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-motion/:\n"
       "  input.acc    the input motion (the record after vem-yx's filter) in the record layout\n"
@@ -122,12 +125,20 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "  /motin/\n"
       "       accunit\n"
       "    0.01\n"
-      "Without it the strain and stress columns stay empty.\n\n"
+      "       inlay  intype\n"
+      "    3  2\n"
+      "Without it the strain and stress columns stay empty. The second group (optional) gives\n"
+      "the record at the top of layer inlay (default nlay, the half-space) as an outcrop motion\n"
+      "(intype 1, the default) or the motion within the ground (2); --input-layer and\n"
+      "--input-type override it.\n\n"
       "Exit status: 0 done; 2 the input, the record or the periods file cannot be used; 3 no\n"
       "record data; 4 the spectral window is refused; 5 a file cannot be read or written (the\n"
       "folder is left as it was); 64 a wrong command line or option value; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return std::nullopt;
   options.run_dir = run_dir;
+  options.motion.input_layer = ground.input_layer;
+  options.motion.input_type = ground.input_type;
+  options.motion.complex_modulus = ground.complex_modulus;
   if (!damping_list.empty()) {
     options.motion.damping.clear();
     std::stringstream list(damping_list);

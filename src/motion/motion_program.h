@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ground.h"
 #include "common/settings.h"
 #include "motion/ground_motions.h"
 #include "run/load_run.h"
@@ -21,6 +22,9 @@ struct MotionOptions {
   std::vector<double> periods;        ///< the spectra's periods [s]; empty: the default 100
   std::vector<double> damping{0.05};  ///< the spectra's damping ratios, the first summarised
   int threads = 2;                    ///< 1 keeps everything on one thread
+  std::optional<int> input_layer;     ///< --input-layer: overrides inlay of /motin/
+  std::optional<common::InputType> input_type;  ///< --input-type: overrides intype of /motin/
+  common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;  ///< --complex-modulus
 };
 
 /// The motions of a run: the input, the ground's motions and both response spectra.

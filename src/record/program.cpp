@@ -49,8 +49,10 @@ constexpr const char* kFooter = R"footer(Layouts (detected from the header, or n
   smc     USGS SMC: 11 text lines, 48 integers, 50 reals (real 2 = samples/s), comments,
           values in cm/s2
   text    one value a line (give --dt), or a time and a value; lines starting # are comments
-The record file: a title line, the frag line, one value a line (at most 8192 values).
-A record longer than 8192 values is refused unless --window and/or --resample say how to fit.
+The record file: a title line, the frag line, one value a line (at most 8192 values, the
+most vem-yx takes; --max-values N raises that to N, up to 1048576, for the companions, which
+then read it whole). A record longer than that is refused unless --window and/or --resample say
+how to fit.
 An input holds at most 512 MiB in 16777216 lines of at most 1 MiB each, and 16777216 values;
 a resampled record at most 16777216 values.
 
@@ -86,7 +88,15 @@ bool parse_options(const std::vector<std::string>& args, Options& options, std::
   app.add_option("--frag", options.frag,
                  "frag name, 1 to 5 characters (default: the component, such as NS or 090)");
   app.add_flag("--window", options.window,
-               "keep the 8192 values around the 5-95 % Arias-intensity window");
+               "keep the 8192 values (or --max-values) around the 5-95 % Arias-intensity window");
+  app.add_option("--max-values", options.max_values,
+                 "the most values the record file holds, 8192 (the default, the most vem-yx "
+                 "takes) to 1048576 (the most vem-yx-motion, vem-yx-eql and vem-yx-suite take); "
+                 "a record up to N values is written whole")
+      ->type_name("N")
+      ->check(common::number_check("a whole number from 8192 to 1048576",
+                                   static_cast<double>(kMaxRecordValues),
+                                   static_cast<double>(kLargestMaxValues), false, true));
   CLI::Option* resample_option =
       app.add_option("--resample", resample_dt,
                      "new time step DT (s): band-limited, low-passed below the new Nyquist "
@@ -230,6 +240,10 @@ ConvertedRecord analyse(const Options& options) {
   check(options.dt, "--dt", false);
   check(options.resample_dt, "--resample", false);
   check(options.taper, "--taper", true);
+  if (options.max_values < kMaxRecordValues || options.max_values > kLargestMaxValues)
+    common::refuse(common::kExitUsage, "--max-values " + std::to_string(options.max_values) +
+                                           ": takes a whole number from 8192 to 1048576");
+  const std::size_t most = options.max_values;
   const std::vector<std::string> lines = read_input_lines(options);
   const Format format = options.format ? *options.format : detect_format(lines);
   RawRecord raw;
@@ -320,15 +334,19 @@ ConvertedRecord analyse(const Options& options) {
     else
       title += " by band-limited interpolation";
   }
-  if (values.size() > kMaxRecordValues || options.window) {
+  if (values.size() > most || options.window) {
     if (!options.window)
       common::refuse(common::kExitBadInput,
                      input + ": " + std::to_string(values.size()) + " values" +
                          (options.resample_dt ? " after resampling" : "") +
-                         " are more than a record holds (" + std::to_string(kMaxRecordValues) +
-                         "); add --window (8192 values around the strong motion), --resample "
-                         "DT, or both");
-    const AriasWindow window = choose_arias_window(values, kMaxRecordValues);
+                         " are more than a record holds (" + std::to_string(most) +
+                         "); add --window (" + std::to_string(most) +
+                         " values around the strong motion), --resample DT, or both" +
+                         (most < kLargestMaxValues
+                              ? "; --max-values N (up to " + std::to_string(kLargestMaxValues) +
+                                    ") writes it whole for the companions"
+                              : std::string()));
+    const AriasWindow window = choose_arias_window(values, most);
     const Peak whole = find_peak(values);
     record.start_time = static_cast<double>(window.first) * dt;
     const bool peak_kept = whole.index >= window.first && whole.index < window.first + window.count;
@@ -407,6 +425,11 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     if (name.size() > 30)
       err << kProgram << ": note: " << common::console_text(name)
           << " is longer than the 30 columns /file_frag/ gives the record file name\n";
+    if (record.values.size() > kMaxRecordValues)
+      err << kProgram << ": note: " << record.values.size()
+          << " values are more than vem-yx takes (" << kMaxRecordValues
+          << "): the run is for the companions (vem-yx-motion, vem-yx-eql, "
+             "vem-yx-suite), which read it whole\n";
   }
   return common::kExitDone;
 }

@@ -14,8 +14,10 @@
 
 namespace record {
 
-/// The most values a record file may hold for vem-yx.
+/// The most values a record file may hold for vem-yx, the default of --max-values, and the
+/// most --max-values allows: the companions' longest record.
 inline constexpr std::size_t kMaxRecordValues = 8192;
+inline constexpr std::size_t kLargestMaxValues = std::size_t{1} << 20;
 
 /// The bounds of an input record, so that no file can claim more than about a gigabyte of
 /// memory: its size, its number of lines, the length of one line (a PEER or COSMOS file holds
@@ -40,6 +42,9 @@ struct Options {
   bool baseline = false;              ///< remove the least-squares straight line
   std::optional<double> taper;        ///< s of cosine taper at both ends
   bool idt_lines = false;             ///< also print the lines of vem-yx.idt
+  /// The most values the record file holds, kMaxRecordValues (vem-yx's) to kLargestMaxValues
+  /// (the companions'): a longer record is refused, or cut to it by --window.
+  std::size_t max_values = kMaxRecordValues;
 };
 
 /// A converted record: the record file's contents and what the summary tells of them.

@@ -1,13 +1,15 @@
 #include "run/input_data.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/fields.h"
+#include "common/ground.h"
 #include "common/stop.h"
 #include "common/text_input.h"
 
@@ -86,15 +88,11 @@ std::string trim_trailing_blanks(std::string text) {
 
 bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-/// The layer tables while the layer lines are read: a line may name any layer up to the
-/// capacity, in any order, and an empty item keeps what the table held.
-struct LayerSlots {
-  std::array<common::Layer, common::kLayerCapacity> slot{};
-};
-
-/// Reads the layer lines of /layinf/ into `slots`. Each layer keeps the last `gmod` given on
-/// a line naming it.
-void read_layer_lines(common::LineReader& in, int n_layers, LayerSlots& slots) {
+/// Reads the layer lines of /layinf/ into `slots` (the layer tables: a line may name any layer
+/// up to their size, in any order, and an empty item keeps what the table held). Each layer
+/// keeps the last `gmod` given on a line naming it.
+void read_layer_lines(common::LineReader& in, int n_layers, std::vector<common::Layer>& slots) {
+  const int highest = static_cast<int>(slots.size());
   // An empty item leaves its value as it was: the layer number and gmod those of the line
   // before, a table entry its earlier value. NaN marks "not given", as input is never NaN.
   constexpr double kNotGiven = std::numeric_limits<double>::quiet_NaN();
@@ -106,10 +104,10 @@ void read_layer_lines(common::LineReader& in, int n_layers, LayerSlots& slots) {
     double damping = kNotGiven;
     if (common::read_free(in, {&k, &thickness, &density, &gmod, &damping}) != FreeRead::kOk)
       refuse("Cannot read layer line " + std::to_string(line) + " of " + kLayinf.name);
-    if (k < 1 || k > common::kLayerCapacity)
+    if (k < 1 || k > highest)
       refuse("Layer number " + std::to_string(k) + " of " + kLayinf.name + " is outside 1.." +
-             std::to_string(common::kLayerCapacity));
-    common::Layer& layer = slots.slot[static_cast<std::size_t>(k - 1)];
+             std::to_string(highest));
+    common::Layer& layer = slots[static_cast<std::size_t>(k - 1)];
     if (!std::isnan(thickness)) layer.thickness = thickness;
     if (!std::isnan(density)) layer.density = density;
     if (!std::isnan(damping)) layer.damping_ratio = damping;
@@ -121,7 +119,7 @@ void read_layer_lines(common::LineReader& in, int n_layers, LayerSlots& slots) {
 /// The checks that need the whole input: the layers the analysis uses, the time step and the
 /// length the record array and the transforms can take.
 void check_for_analysis(const common::Settings& settings, int n_layers,
-                        const std::vector<common::Layer>& layers) {
+                        const std::vector<common::Layer>& layers, const InputLimits& limits) {
   const std::string layinf = kLayinf.name;
   if (n_layers < 2) refuse("nlay = " + std::to_string(n_layers) + " of " + layinf + " is below 2");
   for (int k = 1; k <= n_layers; ++k) {
@@ -136,8 +134,8 @@ void check_for_analysis(const common::Settings& settings, int n_layers,
   if (!(settings.time_step > 0.0))
     refuse(std::string("tint of ") + kTcinf.name + " is not positive");
   const std::string ndat = "ndat = " + std::to_string(settings.n_points) + " of " + kDainf.name;
-  if (settings.n_points < 2 || settings.n_points > common::kRecordCapacity)
-    refuse(ndat + " is outside 2.." + std::to_string(common::kRecordCapacity));
+  if (settings.n_points < 2 || settings.n_points > limits.values)
+    refuse(ndat + " is outside 2.." + std::to_string(limits.values));
   // Without a record the length is the transform length; within 2..10000 a power of two is
   // also at most 8192.
   if (settings.ifrag <= 0 && !is_power_of_two(settings.n_points))
@@ -146,7 +144,11 @@ void check_for_analysis(const common::Settings& settings, int n_layers,
 
 }  // namespace
 
-RunInput read_input_data(std::istream& input, std::ostream& echo) {
+InputLimits companion_limits() {
+  return {common::kCompanionLayerCapacity, common::kCompanionRecordCapacity};
+}
+
+RunInput read_input_data(std::istream& input, std::ostream& echo, const InputLimits& limits) {
   common::LineReader in(input);
   RunInput result;
   common::Settings& settings = result.settings;
@@ -212,18 +214,20 @@ RunInput read_input_data(std::istream& input, std::ostream& echo) {
     write_line(echo, std::string(15, ' ') + a_field(frag, 5));
   }
 
-  int n_layers = common::kLayerCapacity;  // nlay
+  int n_layers = limits.layers;  // nlay
   find_section(in, kLayinf);
   skip_header(in, kLayinf);
   read_values(in, kLayinf, {&n_layers});
-  if (n_layers > common::kLayerCapacity)
+  if (n_layers > limits.layers)
     refuse("nlay = " + std::to_string(n_layers) + " of " + kLayinf.name + " is above " +
-           std::to_string(common::kLayerCapacity));
+           std::to_string(limits.layers));
   skip_header(in, kLayinf);
-  LayerSlots slots;
+  std::vector<common::Layer> slots(
+      static_cast<std::size_t>(std::max(common::kLayerCapacity, n_layers)));
   read_layer_lines(in, n_layers, slots);
   const auto used = static_cast<std::size_t>(std::max(n_layers, 0));
-  result.layers.assign(slots.slot.begin(), slots.slot.begin() + static_cast<std::ptrdiff_t>(used));
+  slots.resize(used);
+  result.layers = std::move(slots);
   write_line(echo, kLayinf.name);
   write_line(echo, "   No.   thickl         rho            vel        hh");
   for (std::size_t j = 0; j < used; ++j) {
@@ -235,7 +239,7 @@ RunInput read_input_data(std::istream& input, std::ostream& echo) {
   }
   in.rewind();
 
-  check_for_analysis(settings, n_layers, result.layers);
+  check_for_analysis(settings, n_layers, result.layers, limits);
   if (settings.ifrag > 0) {
     result.record_file = trim_trailing_blanks(dfile);
     result.frag = frag;

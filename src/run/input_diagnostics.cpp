@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "common/fields.h"
+#include "common/ground.h"
 #include "common/stop.h"
 #include "common/text_input.h"
 #include "run/input_data.h"
@@ -575,6 +576,22 @@ std::string explain_refusal(std::string_view stop_lines, std::string_view input_
   return "";
 }
 
+std::string companions_limit_note(std::string_view stop_lines) {
+  const std::string companions = "the companions (vem-yx-motion, vem-yx-eql, vem-yx-suite) take ";
+  const std::string values = std::to_string(common::kCompanionRecordCapacity);
+  if (stop_lines.starts_with(" / nlay = ") && stop_lines.find(" is above ") != stop_lines.npos)
+    return companions + "up to " + std::to_string(common::kCompanionLayerCapacity) + " layers.";
+  const std::string_view ndat = " / ndat = ";
+  if (stop_lines.starts_with(ndat) &&
+      std::strtoll(std::string(stop_lines.substr(ndat.size())).c_str(), nullptr, 10) >
+          common::kRecordCapacity)
+    return companions + "ndat up to " + values + " and records of as many values.";
+  if (stop_lines.starts_with("** Record is too long"))
+    return companions + "records of up to " + values + " values, read whole when ndat is above " +
+           std::to_string(common::kRecordCapacity) + ".";
+  return "";
+}
+
 void write_diagnostics(const std::filesystem::path& dir, int stop_code, std::string_view stop_lines,
                        std::ostream& diagnostics) {
   const std::string text = read_whole(dir / kInput).value_or("");
@@ -593,6 +610,8 @@ void write_diagnostics(const std::filesystem::path& dir, int stop_code, std::str
   if (stop_code == common::kStopBadInput || stop_code == common::kStopNoData) {
     const std::string explanation = explain_refusal(stop_lines, text, dir);
     if (!explanation.empty()) diagnostics << "vem-yx: " << explanation << '\n';
+    const std::string note = companions_limit_note(stop_lines);
+    if (!note.empty()) diagnostics << "vem-yx: " << note << '\n';
   }
   diagnostics.flush();
 }

@@ -33,9 +33,16 @@ std::vector<std::string> record_warnings(std::string_view record_text, std::stri
 std::string explain_refusal(std::string_view stop_lines, std::string_view input_text,
                             const std::filesystem::path& dir);
 
+/// The line to show after a refusal of a ground or record beyond vem-yx's limits that the
+/// companions take (more than 20 layers, ndat above 10000, a record too long for its ndat):
+/// how far the companions go. "" for any other refusal.
+std::string companions_limit_note(std::string_view stop_lines);
+
 /// Writes to `diagnostics`, after a run in `dir` that ended with `stop_code` and the console
 /// lines `stop_lines`: the warnings about its input, then after a refusal of the input or the
-/// record the line that explains it. Reads vem-yx.idt and the record again; writes nothing else.
+/// record the line that explains it, and after a refusal of a ground or record too large for
+/// vem-yx the line that tells the companions' limits. Reads vem-yx.idt and the record again; writes
+/// nothing else.
 void write_diagnostics(const std::filesystem::path& dir, int stop_code, std::string_view stop_lines,
                        std::ostream& diagnostics);
 

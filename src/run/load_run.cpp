@@ -9,6 +9,7 @@
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
+#include "run/ground_sections.h"
 #include "run/record_file.h"
 #include "spectral/record_filter.h"
 
@@ -82,6 +83,32 @@ std::optional<std::string_view> InputSections::body(std::string_view text,
 
 std::string LoadedRun::shown_dir() const { return shown(dir); }
 
+std::string beyond_vem_yx(const RunInput& input) {
+  std::string reason;
+  const std::size_t layers = input.layers.size();
+  if (layers > static_cast<std::size_t>(common::kLayerCapacity))
+    reason = "the ground has " + std::to_string(layers) + " layers, vem-yx takes " +
+             std::to_string(common::kLayerCapacity);
+  const int ndat = input.settings.n_points;
+  if (ndat > common::kRecordCapacity) {
+    if (!reason.empty()) reason += "; ";
+    reason += "ndat is " + std::to_string(ndat) + ", vem-yx takes at most " +
+              std::to_string(common::kRecordCapacity);
+  }
+  return reason;
+}
+
+std::string beyond_vem_yx(std::string_view input_text) {
+  DiscardBuffer discard_buffer;
+  std::ostream discard(&discard_buffer);
+  try {
+    std::istringstream input{std::string(input_text)};
+    return beyond_vem_yx(read_input_data(input, discard, companion_limits()));
+  } catch (const common::Stop&) {
+    return "";
+  }
+}
+
 LoadedRun load_run(const fs::path& dir) {
   LoadedRun run;
   run.dir = dir;
@@ -90,7 +117,7 @@ LoadedRun load_run(const fs::path& dir) {
   std::ostream discard(&discard_buffer);
   try {
     std::istringstream input(run.text);
-    run.input = read_input_data(input, discard);
+    run.input = read_input_data(input, discard, companion_limits());
     run.record = read_run_record(run.input, dir, discard);
   } catch (const common::Stop& stop) {
     throw common::refusal_of(stop,
@@ -99,6 +126,19 @@ LoadedRun load_run(const fs::path& dir) {
   run.settings = run.input.settings;
   run.settings.n_points = static_cast<int>(run.record.size());
   run.sections = InputSections(run.text);
+  run.beyond_vem_yx = beyond_vem_yx(run.input);
+  run.split = read_split(run.text, run.sections);
+  run.ground = common::split_ground(run.input.layers, run.split);
+  if (run.ground.size() > common::kMostComputationalLayers)
+    common::refuse(common::kExitBadInput,
+                   std::string(common::kInputFileName) + " cannot be used:\n / fmax, frac of " +
+                       kSplitSection + " split the ground into more than " +
+                       std::to_string(common::kMostComputationalLayers) + " layers in IDT-file /");
+  const int n_layers = static_cast<int>(run.input.layers.size());
+  const MotionLocation location = read_motion_location(run.text, run.sections, n_layers);
+  run.input_layer = location.input_layer;
+  run.input_type = location.type;
+  run.input_location = location_on(run.ground, n_layers, location.input_layer, location.type);
   return run;
 }
 

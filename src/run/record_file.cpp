@@ -29,8 +29,8 @@ using common::kReadErrorLine;
 }
 
 std::vector<double> open_and_read(const std::filesystem::path& path, const std::string& shown,
-                                  std::string_view frag, int capacity,
-                                  std::ostream& spectrum_file) {
+                                  std::string_view frag, int capacity, std::ostream& spectrum_file,
+                                  bool pad_beyond) {
   // Only a plain file is read: a folder has no lines, a pipe waits for a writer and a device
   // such as /dev/zero never ends. A fault while reading is a file fault, never an end.
   common::InputFile in;
@@ -38,7 +38,7 @@ std::vector<double> open_and_read(const std::filesystem::path& path, const std::
     const std::string line = "** Record file cannot be opened: " + shown + " **";
     stop_run(spectrum_file, line, line, common::kStopNoData);
   }
-  return read_record(in, frag, capacity, spectrum_file);
+  return read_record(in, frag, capacity, spectrum_file, pad_beyond);
 }
 
 }  // namespace
@@ -47,11 +47,12 @@ std::vector<double> read_run_record(const RunInput& input, const std::filesystem
                                     std::ostream& spectrum_file) {
   const int ndat = input.settings.n_points;  // ndat
   if (input.settings.ifrag <= 0) return std::vector<double>(static_cast<std::size_t>(ndat), 0.0);
-  return read_record_file(dir, input.record_file, input.frag, ndat, spectrum_file);
+  return read_record_file(dir, input.record_file, input.frag, ndat, spectrum_file,
+                          ndat > common::kRecordCapacity);
 }
 
 std::vector<double> read_record(std::istream& record_file, std::string_view frag, int capacity,
-                                std::ostream& spectrum_file) {
+                                std::ostream& spectrum_file, bool pad_beyond) {
   const std::string key = common::a_field(frag, 5);
   common::LineReader in(record_file);
   std::string line;
@@ -74,19 +75,20 @@ std::vector<double> read_record(std::istream& record_file, std::string_view frag
 
   std::size_t length = 2;
   while (length < record.size()) length *= 2;
-  if (length > static_cast<std::size_t>(capacity)) stop_too_long(spectrum_file, capacity);
+  if (!pad_beyond && length > static_cast<std::size_t>(capacity))
+    stop_too_long(spectrum_file, capacity);
   record.resize(length, 0.0);
   return record;
 }
 
 std::vector<double> read_record_file(const std::filesystem::path& path, std::string_view frag,
                                      int capacity, std::ostream& spectrum_file) {
-  return open_and_read(path, path.string(), frag, capacity, spectrum_file);
+  return open_and_read(path, path.string(), frag, capacity, spectrum_file, false);
 }
 
 std::vector<double> read_record_file(const std::filesystem::path& dir, const std::string& name,
                                      std::string_view frag, int capacity,
-                                     std::ostream& spectrum_file) {
+                                     std::ostream& spectrum_file, bool pad_beyond) {
   const std::filesystem::path given(name);
   const std::filesystem::path path = given.is_absolute() ? given : dir / given;
   // The run writes its output files after the record has been read: a record kept in one of
@@ -99,7 +101,7 @@ std::vector<double> read_record_file(const std::filesystem::path& dir, const std
       stop_run(spectrum_file, line, line, common::kStopNoData);
     }
   }
-  return open_and_read(path, name, frag, capacity, spectrum_file);
+  return open_and_read(path, name, frag, capacity, spectrum_file, pad_beyond);
 }
 
 }  // namespace run

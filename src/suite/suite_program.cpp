@@ -14,6 +14,7 @@
 #include "common/companion_files.h"
 #include "common/folder_writer.h"
 #include "common/run_files.h"
+#include "run/load_run.h"
 #include "run/run_driver.h"
 #include "suite/companions.h"
 #include "suite/motion_list.h"
@@ -30,8 +31,9 @@ LIST holds one motion per line, "record-file frag [scale]": the record file (rel
 list's folder), its frag name and a factor on its values (default 1); blank lines and lines
 starting with # are skipped. For each motion vem-yx-suite writes vem-yx-suite/NN-<frag>/ with a
 copy of vem-yx.idt naming the record, copied beside it and scaled, and runs there vem-yx,
-vem-yx-motion and, when the input has an /eqlin/ section, vem-yx-eql. Then it writes in
-vem-yx-suite/:
+vem-yx-motion and, when the input has an /eqlin/ section, vem-yx-eql (a ground beyond vem-yx,
+of more than 20 layers or ndat above 10000, goes to the companions alone, without vem-yx's run
+files). Then it writes in vem-yx-suite/:
   runs.csv      one row per motion: its folder, record, frag, scale, exit status, the peak
                 accelerations of input and surface, and (equivalent-linear) whether it converged;
                 a run that stopped leaves its console lines in message.txt of its folder
@@ -69,7 +71,7 @@ step() {
   rm -f console.txt
   [ "$status" -eq 0 ] || exit "$status"
 }
-step vem-yx
+@VEMYX@
 # One thread for the motions: GNU parallel already keeps one folder going per core.
 step vem-yx-motion --threads 1
 if grep -q '^/eqlin/' vem-yx.idt; then step vem-yx-eql; fi
@@ -104,8 +106,26 @@ void check_former_suite(const fs::path& suite_dir) {
 
 // Prepares the suite in a new folder, `suite`, that replaces the former one only when
 // committed: a suite that stops before then leaves the former results whole.
+/// run-folder.sh: vem-yx first, unless the ground is beyond it (`beyond` says why).
+std::string run_script(const std::string& beyond) {
+  std::string text = kRunScriptText;
+  const std::string step = beyond.empty()
+                               ? std::string("step vem-yx")
+                               : "# vem-yx is not run: " + beyond + "; its run files are not made";
+  text.replace(text.find("@VEMYX@"), 7, step);
+  return text;
+}
+
+/// The console line of a suite whose ground is beyond vem-yx, told once for all its runs.
+std::string beyond_line(const std::string& beyond) {
+  return std::string("vem-yx-suite: ") + beyond + ": vem-yx is not run, the run folders hold no " +
+         "vem-yx run files (" + common::kEchoFileName + ", " + common::kSpectrumFileName + ", " +
+         common::kResponseFileName + ")\n";
+}
+
 std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& list_path,
-                                          std::optional<common::FolderWriter>& suite) {
+                                          std::optional<common::FolderWriter>& suite,
+                                          std::string& beyond) {
   const auto motions = read_motion_list_file(list_path);
   const fs::path input_path = base / common::kInputFileName;
   // The loader's bound: every run of the suite reads this input again through it.
@@ -141,7 +161,9 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   std::ostringstream text;
   write_plan(text, plan);
   write_whole_file(work / common::kPlanFile, text.str());
-  write_whole_file(work / common::kRunScript, kRunScriptText);
+  // Every run folder has this ground and ndat: only the record and its frag differ.
+  beyond = run::beyond_vem_yx(input);
+  write_whole_file(work / common::kRunScript, run_script(beyond));
   return plan;
 }
 
@@ -150,7 +172,8 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
 std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
                                       const std::filesystem::path& list_path) {
   std::optional<common::FolderWriter> suite;
-  std::vector<PlannedRun> plan = prepare_new_suite(base, list_path, suite);
+  std::string beyond;
+  std::vector<PlannedRun> plan = prepare_new_suite(base, list_path, suite, beyond);
   suite->commit();
   return plan;
 }
@@ -164,9 +187,14 @@ int run_folder(const std::filesystem::path& folder) {
   try {
     std::error_code ec;
     fs::remove(folder / common::kMessageFile, ec);
-    std::ostringstream console;
-    status = run::execute(folder, console);
-    console_text = console.str();
+    // A ground beyond vem-yx's limits goes to the companions alone.
+    std::string input;
+    read_whole_file(folder / common::kInputFileName, input);
+    if (run::beyond_vem_yx(input).empty()) {
+      std::ostringstream console;
+      status = run::execute(folder, console);
+      console_text = console.str();
+    }
     if (status == 0) {
       // vem-yx has let the folder go (it locks it itself); the companions' steps hold it until
       // they end, so that no other program mixes its files with theirs.
@@ -179,8 +207,6 @@ int run_folder(const std::filesystem::path& folder) {
         console_text = refusal.what();
       }
       if (status == 0) {
-        std::string input;
-        read_whole_file(folder / common::kInputFileName, input);
         std::ostringstream motion_console;
         status = run_motion(folder, motion_console, motion_console);
         console_text = motion_console.str();
@@ -339,7 +365,9 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       return collect_suite(suite_dir, out);
     }
     std::optional<common::FolderWriter> suite;
-    const auto plan = prepare_new_suite(base, against(base, list), suite);
+    std::string beyond;
+    const auto plan = prepare_new_suite(base, against(base, list), suite, beyond);
+    if (!beyond.empty()) out << beyond_line(beyond);
     if (prepare) {
       suite->commit();
       out << "vem-yx-suite: prepared " << plan.size() << " run folders in " << common::kSuiteFolder

@@ -109,6 +109,36 @@ TEST(EqlProgram, OnlyLinearLayersGiveOneIterationAndTheRunFilesOfTheInput) {
   EXPECT_NE(csv.find(",1,4,87120,0,0\n"), std::string::npos) << csv;
 }
 
+// A ground beyond vem-yx (25 layers): no run files of vem-yx in the folder, said once, and
+// everything else as for a small ground.
+TEST(EqlProgram, AGroundBeyondVemYxHasNoRunFilesOfIt) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  std::string layers = "  25\n No. thickl rho gmod hh\n";
+  for (int k = 1; k <= 24; ++k) layers += "  " + std::to_string(k) + "  1.0  1.80  87120.0  0.04\n";
+  layers += "  25  0.0  2.10  887250.0  0.02\n";
+  write_file(dir.path() / "vem-yx.idt", input_text(layers, eqlin("0.65 0.1 10", " 1\n h\n 2 1\n")));
+  std::string out, err;
+  ASSERT_EQ(run_eql(dir.path(), out, err), 0) << err;
+  const std::string line =
+      "vem-yx-eql: the ground has 25 layers, vem-yx takes 20: no vem-yx run files (vem-yx.odt, "
+      "Acci-yx.frd, Ampo-yx.frd) in vem-yx-eql/\n";
+  const std::size_t at = out.find(line);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+  const fs::path folder = dir.path() / "vem-yx-eql";
+  for (const char* name :
+       {common::kEchoFileName, common::kSpectrumFileName, common::kResponseFileName})
+    EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const char* name : {"vem-yx.idt", "test.acc", "iterations.csv", "curves.csv",
+                           "vem-yx-motion/summary.csv", "vem-yx-motion/profile.csv"})
+    EXPECT_TRUE(fs::exists(folder / name)) << name;
+  EXPECT_NE(read_file(folder / "iterations.csv").find("\n1,24,"), std::string::npos);
+  // The options of where the motion is given are checked against this ground.
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--input-layer", "26"}), common::kExitUsage);
+  EXPECT_NE(err.find("--input-layer 26: the ground of "), std::string::npos) << err;
+}
+
 TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
   ScopedTempDir dir;
   write_file(dir.path() / "test.acc", record_text());

@@ -14,6 +14,7 @@
 #include "common/exit_status.h"
 #include "common/stop.h"
 #include "common/version.h"
+#include "run/load_run.h"
 #include "run/record_file.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -354,7 +355,15 @@ TEST(RecordProgram, LongRecordRefusedUnlessToldHowToFit) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.refusal, input.string() +
                            ": 11800 values are more than a record holds (8192); add --window (8192 "
-                           "values around the strong motion), --resample DT, or both");
+                           "values around the strong motion), --resample DT, or both; "
+                           "--max-values N (up to 1048576) writes it whole for the companions");
+  const Result bounded = run({input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal",
+                              "--max-values", "10000"});
+  EXPECT_EQ(bounded.status, 2);
+  EXPECT_NE(bounded.refusal.find(": 11800 values are more than a record holds (10000); add "
+                                 "--window (10000 values"),
+            std::string::npos)
+      << bounded.refusal;
   const Result resampled = run(
       {input.string(), "-o", output, "--dt", "0.005", "--from-units", "gal", "--resample", "0.01"});
   EXPECT_EQ(resampled.status, 0) << resampled.refusal;
@@ -434,6 +443,39 @@ TEST(RecordProgram, ConvertedRecordRunsThroughVemYx) {
   EXPECT_EQ(console.str(), "7777\n");
 }
 
+// --max-values writes a longer record whole, for the companions: its lines name an ndat they
+// take, and their loader reads every value.
+TEST(RecordProgram, MaxValuesWritesALongRecordWholeForTheCompanions) {
+  testing_util::ScopedTempDir dir;
+  std::vector<double> values;
+  const fs::path input = long_record(dir.path(), 41200, 20000, 24000, values);
+  const Result r = run({input.string(), "-o", (dir.path() / "long.acc").string(), "--dt", "0.01",
+                        "--from-units", "gal", "--max-values", "1048576", "--idt-lines"});
+  ASSERT_EQ(r.status, 0) << r.refusal;
+  EXPECT_EQ(r.out.rfind("plain text: 41200 points in, 41200 out, dt 0.01 s", 0), 0u) << r.out;
+  EXPECT_EQ(testing_util::read_file(dir.path() / "long.acc").find("window"), std::string::npos);
+  EXPECT_NE(r.err.find("41200 values are more than vem-yx takes (8192)"), std::string::npos)
+      << r.err;
+  const std::string pasted = r.out.substr(r.out.find('\n') + 1);
+  EXPECT_EQ(pasted.rfind("/dainf/\n     ndat\n  65536\n", 0), 0u) << pasted;
+  testing_util::write_file(
+      dir.path() / "vem-yx.idt",
+      "/const/\n h\n  980.0  1.0  1.0\n" + pasted +
+          "/niinf/\n h\n  0.5  0.25\n/flinf/\n h\n  0\n h\n  0.0  0.1  20.0\n"
+          "/lyinf/\n h\n  2\n h\n  1  4.0  1.70  24480.0  0.05\n  2  0.0  2.10  887250.0  0.02\n");
+  const run::LoadedRun loaded = run::load_run(dir.path());
+  ASSERT_EQ(loaded.record.size(), 65536u);
+  std::vector<double> read(loaded.record.begin(), loaded.record.begin() + 41200);
+  expect_values(read, values);
+  EXPECT_EQ(loaded.record[41200], 0.0);
+
+  // Within --max-values and above 8192, --window cuts to --max-values.
+  const Result cut = run({input.string(), "-o", (dir.path() / "cut.acc").string(), "--dt", "0.01",
+                          "--from-units", "gal", "--max-values", "16384", "--window"});
+  ASSERT_EQ(cut.status, 0) << cut.refusal;
+  EXPECT_EQ(cut.out.rfind("plain text: 41200 points in, 16384 out", 0), 0u) << cut.out;
+}
+
 // Values are checked before any work: a number that is none, or is out of range, is refused
 // by the option's name, with at most 40 characters of what was given.
 TEST(RecordProgram, EveryNumericOptionRefusesWhatIsNoNumberInItsRange) {
@@ -454,6 +496,12 @@ TEST(RecordProgram, EveryNumericOptionRefusesWhatIsNoNumberInItsRange) {
       {{"--dt", "0.01x"}, "--dt: " + seconds_above_0 + "\"0.01x\""},
       {{"--dt", "1" + std::string(400, '0')},
        "--dt: " + seconds_above_0 + "\"1" + std::string(39, '0') + "...\""},
+      {{"--max-values", "8191"},
+       "--max-values: takes a whole number from 8192 to 1048576, not \"8191\""},
+      {{"--max-values", "1048577"},
+       "--max-values: takes a whole number from 8192 to 1048576, not \"1048577\""},
+      {{"--max-values", "1e4"},
+       "--max-values: takes a whole number from 8192 to 1048576, not \"1e4\""},
       {{"--frag", std::string(300, 'F')},
        "--frag \"" + std::string(40, 'F') +
            "...\": a frag "

@@ -195,6 +195,55 @@ TEST(SuiteProgram, PreparedFoldersRunThroughGnuParallelCollectToTheSameFiles) {
   }
 }
 
+// A ground beyond vem-yx (22 layers): every run goes to the companions alone, in-process and
+// through the script, said once; the summaries are made as for a small ground.
+TEST(SuiteProgram, AGroundBeyondVemYxRunsTheCompanionsAlone) {
+  testing_util::ScopedTempDir here;
+  testing_util::ScopedTempDir elsewhere;
+  std::string input = kInput;
+  std::string layers = " 22\n h\n";
+  for (int k = 1; k <= 21; ++k) layers += " " + std::to_string(k) + " 1.0 1.8 87120.0 0.04\n";
+  layers += " 22 0.0 2.1 887250.0 0.02\n";
+  input.replace(input.find(" 4\n h\n"), std::string::npos, layers);
+  for (const fs::path& dir : {here.path(), elsewhere.path()}) {
+    write_suite(dir, "a.acc NS\nb.acc NS 0.5\n");
+    write_file(dir / "vem-yx.idt", input);
+  }
+  std::string console;
+  ASSERT_EQ(run({"-C", here.path().string(), "records/list.txt"}, &console), common::kExitDone)
+      << console;
+  const std::string line =
+      "vem-yx-suite: the ground has 22 layers, vem-yx takes 20: vem-yx is not run, the run "
+      "folders hold no vem-yx run files (vem-yx.odt, Acci-yx.frd, Ampo-yx.frd)\n";
+  const std::size_t at = console.find(line);
+  ASSERT_NE(at, std::string::npos) << console;
+  EXPECT_EQ(console.find("vem-yx takes 20", at + line.size()), std::string::npos) << console;
+  const fs::path s = here.path() / "vem-yx-suite";
+  for (const char* run : {"01-NS", "02-NS"}) {
+    EXPECT_FALSE(fs::exists(s / run / "Ampo-yx.frd")) << run;
+    EXPECT_FALSE(fs::exists(s / run / "vem-yx.odt")) << run;
+    EXPECT_TRUE(fs::exists(s / run / "vem-yx-motion/summary.csv")) << run;
+  }
+  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 4), (std::vector<std::string>{"0", "0"}));
+
+  ASSERT_EQ(run({"--prepare", "-C", elsewhere.path().string(), "records/list.txt"}, &console),
+            common::kExitDone);
+  EXPECT_NE(console.find(line), std::string::npos) << console;
+  const fs::path script = elsewhere.path() / "vem-yx-suite/run-folder.sh";
+  EXPECT_EQ(read_file(script).find("step vem-yx\n"), std::string::npos);
+  const std::string bin = fs::path(VEMYX_BINARY).parent_path().string();
+  for (const char* run : {"01-NS", "02-NS"}) {
+    const std::string command = "cd '" + elsewhere.path().string() + "' && VEMYX_BIN='" + bin +
+                                "' sh vem-yx-suite/run-folder.sh vem-yx-suite/" + run +
+                                " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << run;
+  }
+  ASSERT_EQ(run({"--collect", "-C", elsewhere.path().string()}, &console), common::kExitDone)
+      << console;
+  for (const char* file : {"runs.csv", "spectra.csv"})
+    EXPECT_EQ(read_file(s / file), read_file(elsewhere.path() / "vem-yx-suite" / file)) << file;
+}
+
 /// The test ground with the record unit and a strain-compatible section: Darendeli curves in
 /// the top layer, `maxit` iterations at most to a tolerance of `tol` percent.
 std::string equivalent_linear_input(int maxit, double tol) {
