@@ -29,7 +29,7 @@ inline constexpr const char* kSummaryFile = "summary.csv";
 inline constexpr std::string_view kMotionSpectraHeader =
     "period_s,damping,psa_input,psa_surface,ratio";
 inline constexpr std::string_view kProfileHeader =
-    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid";
+    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer";
 inline constexpr std::string_view kSummaryHeader = "quantity,value";
 
 // vem-yx-eql/

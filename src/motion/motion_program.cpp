@@ -200,7 +200,19 @@ void require_finite(const Motions& motions) {
 Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
   run::require_record(run, "there is no motion to follow through the ground");
   Motions motions;
-  motions.layers = run.input.layers;
+  const GroundChoice choice =
+      resolve_ground(run, options.input_layer, options.input_type, options.complex_modulus);
+  motions.layers = run.ground.layers;
+  motions.layer_number = run.ground.layer;
+  motions.sublayer = run.ground.sublayer;
+  motions.input_location = choice.location;
+  motions.complex_modulus = choice.complex_modulus;
+  if (choice.complex_modulus == common::ComplexModulus::kDormieux)
+    for (std::size_t k = 0; k < motions.layers.size(); ++k)
+      if (!(motions.layers[k].damping_ratio <= 0.5))
+        refuse("hh = " + number(motions.layers[k].damping_ratio) + " of layer " +
+               std::to_string(motions.layer_number[k]) + " of /lyinf/ is above 0.5, which the " +
+               "dormieux complex modulus, G(sqrt(1 - 4h^2) + 2ih), cannot take");
   motions.frag = run.input.frag;
   motions.time_step = run.settings.time_step;
   motions.acc_unit = options.acc_unit ? options.acc_unit : read_acc_unit(run);
@@ -230,7 +242,8 @@ Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
                    std::make_shared<TransformCache>());
   const auto transforms = std::make_shared<TransformCache>();
   motions.ground =
-      ground_motions(motions.input, tint, motions.layers, motions.acc_unit, {}, transforms.get());
+      ground_motions(motions.input, tint, motions.layers, motions.acc_unit,
+                     {motions.complex_modulus, motions.input_location}, transforms.get());
   motions.psa_surface = spectrum_of(motions.ground.surface, transforms);
   motions.psa_input =
       input_psa_later.valid() ? input_psa_later.get() : spectrum_of(motions.input, transforms);
@@ -253,16 +266,28 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
   const GroundMotions& ground = motions.ground;
 
   const std::string motion_note = std::to_string(n) + " values at " + number(tint) + " s";
+  // Said as before for the input of vem-yx, the outcrop motion of the half-space.
+  const bool within = motions.input_location.type == common::InputType::kWithin;
+  const bool at_half_space = motions.input_location.layer + 1 == n_layers;
+  const std::string input_layer =
+      std::to_string(motions.layer_number[motions.input_location.layer]);
+  const std::string input_kind =
+      within ? "within at the top of layer " + input_layer
+             : (at_half_space ? std::string("outcrop") : "outcrop of layer " + input_layer);
+  const std::string input_as =
+      within ? "as the motion within the ground at the top of layer " + input_layer
+             : (at_half_space ? std::string("as outcrop motion")
+                              : "as outcrop motion of layer " + input_layer);
   common::FolderWriter files(folder, folder_name);
   files.write(common::kInputMotionFile,
               common::record_layout(
                   "Input motion of vem-yx-motion: the record after the filter, " + motion_note,
-                  motions.frag, "   input (outcrop) acceleration", motions.input,
+                  motions.frag, "   input (" + input_kind + ") acceleration", motions.input,
                   common::RecordValues::kTenSignificant));
   written(common::kInputMotionFile, "the input motion, " + motion_note + ", in the record layout");
   files.write(common::kSurfaceMotionFile,
               common::record_layout(
-                  "Surface motion of vem-yx-motion for the input as outcrop motion, " + motion_note,
+                  "Surface motion of vem-yx-motion for the input " + input_as + ", " + motion_note,
                   motions.frag, "   surface acceleration", ground.surface,
                   common::RecordValues::kTenSignificant));
   written(common::kSurfaceMotionFile,
@@ -286,7 +311,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
   double depth = 0;
   for (std::size_t j = 0; j < n_layers; ++j) {
     const bool soil = j + 1 < n_layers;
-    profile.integer(static_cast<long long>(j + 1)).number(depth);
+    profile.integer(motions.layer_number[j]).number(depth);
     if (soil)
       profile.number(depth + 0.5 * motions.layers[j].thickness);
     else
@@ -296,6 +321,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
       profile.number(100.0 * ground.peak_strain_mid[j]).number(ground.peak_stress_mid[j]);
     else
       profile.empty().empty();
+    profile.integer(motions.sublayer[j]);
     profile.end_row();
     if (soil) depth += motions.layers[j].thickness;
   }
@@ -329,6 +355,13 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
   add("n_points", static_cast<double>(n));
   add("time_step", tint);
   if (motions.acc_unit) add("acc_unit", *motions.acc_unit);
+  add("n_padded", static_cast<double>(ground.n_padded));
+  summary.text("complex_modulus").text(common::complex_modulus_name(motions.complex_modulus));
+  summary.end_row();
+  add("input_layer", static_cast<double>(motions.layer_number[motions.input_location.layer]));
+  summary.text("input_type")
+      .text(motions.input_location.type == common::InputType::kWithin ? "within" : "outcrop")
+      .end_row();
   files.write(common::kSummaryFile, summary.str());
   written(common::kSummaryFile, "peak accelerations and spectral peaks");
   files.commit();
@@ -349,6 +382,12 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     if (options.periods_file) options.motion.periods = read_periods(*options.periods_file);
     const Motions motions = analyse(run, options.motion);
     out << write_motion_folder(options.run_dir, motions);
+    if (!motions.ground.padding_converged)
+      out << kProgram << ": the motions of " << motions.ground.n_padded
+          << " padded points still differ from those of half as many by more than "
+          << number(kPaddingAgreement)
+          << " of their peaks: the ground rings on for longer than the padding can hold (an "
+             "undamped ground?); the files hold the longest padding's motions\n";
     if (!motions.acc_unit)
       out << kProgram
           << ": strain and stress need the acceleration one record unit stands for: give it "

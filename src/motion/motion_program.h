@@ -29,11 +29,15 @@ struct MotionOptions {
 
 /// The motions of a run: the input, the ground's motions and both response spectra.
 struct Motions {
-  std::vector<common::Layer> layers;  ///< the ground, layer 1 first
-  std::string frag;                   ///< frag of the record, 5 columns
-  double time_step = 0.0;             ///< tint
-  std::optional<double> acc_unit;     ///< accunit, when known: strains and stresses need it
-  std::vector<double> input;          ///< the record as analysed, N values
+  std::vector<common::Layer> layers;     ///< the computational ground, layer 1 first
+  std::vector<int> layer_number;         ///< the input's layer of each computational layer
+  std::vector<int> sublayer;             ///< its number within that layer, from 1
+  common::InputLocation input_location;  ///< where the input motion is given, on `layers`
+  common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;
+  std::string frag;                ///< frag of the record, 5 columns
+  double time_step = 0.0;          ///< tint
+  std::optional<double> acc_unit;  ///< accunit, when known: strains and stresses need it
+  std::vector<double> input;       ///< the record as analysed, N values
   GroundMotions ground;
   std::vector<double> periods;  ///< ascending
   std::vector<double> damping;

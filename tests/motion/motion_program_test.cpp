@@ -129,12 +129,14 @@ TEST(MotionProgram, ExampleFilesParseAndAgree) {
   EXPECT_GE(value(spectra.rows[0][2]), pga_input);
 
   const Csv profile = read_csv(folder / "profile.csv");
-  EXPECT_EQ(profile.header, "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid");
+  EXPECT_EQ(profile.header,
+            "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer");
   ASSERT_EQ(profile.rows.size(), 5u);
   const double depth_top[] = {0, 4, 10, 18, 30}, depth_mid[] = {2, 7, 14, 24};
   for (std::size_t k = 0; k < 5; ++k) {
-    ASSERT_EQ(profile.rows[k].size(), 6u);
+    ASSERT_EQ(profile.rows[k].size(), 7u);
     EXPECT_EQ(profile.rows[k][0], std::to_string(k + 1));
+    EXPECT_EQ(profile.rows[k][6], "1");  // no /split/: every layer is its one sublayer
     EXPECT_EQ(value(profile.rows[k][1]), depth_top[k]);
     if (k < 4) {
       EXPECT_EQ(value(profile.rows[k][2]), depth_mid[k]);
@@ -151,7 +153,18 @@ TEST(MotionProgram, ExampleFilesParseAndAgree) {
   std::map<std::string, double> summary;
   const Csv summary_csv = read_csv(folder / "summary.csv");
   EXPECT_EQ(summary_csv.header, "quantity,value");
-  for (const auto& row : summary_csv.rows) summary[row[0]] = value(row[1]);
+  std::map<std::string, std::string> texts;
+  for (const auto& row : summary_csv.rows) {
+    if (row[0] == "complex_modulus" || row[0] == "input_type")
+      texts[row[0]] = row[1];
+    else
+      summary[row[0]] = value(row[1]);
+  }
+  EXPECT_EQ(texts["complex_modulus"], "seed");
+  EXPECT_EQ(texts["input_type"], "outcrop");
+  EXPECT_EQ(summary["input_layer"], 5.0);
+  // The padding doubled from 2N until two lengths agreed: a power of two, at least 4N.
+  EXPECT_GE(summary["n_padded"], 4.0 * summary["n_points"]);
   EXPECT_NEAR(summary["pga_input"], pga_input, 1e-7 * pga_input);
   EXPECT_NEAR(summary["pga_surface"], pga_surface, 1e-7 * pga_surface);
   EXPECT_NEAR(summary["pga_ratio"], pga_surface / pga_input, 1e-7);
