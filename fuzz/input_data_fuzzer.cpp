@@ -28,12 +28,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+
+/// The companions read within their limits what vem-yx reads within its own: the same
+/// settings and layers where vem-yx accepts the input, and a refusal by vem-yx of anything
+/// within its limits that they accept is a fault.
+void check_companion_reading(const std::string& text, bool core_accepted,
+                             const run::RunInput* core) {
+  std::istringstream input(text);
+  std::ostringstream echo;
+  try {
+    const run::RunInput companion = run::read_input_data(input, echo, run::companion_limits());
+    const bool within = companion.layers.size() <= std::size_t{common::kLayerCapacity} &&
+                        companion.settings.n_points <= common::kRecordCapacity;
+    if (within && !core_accepted) fuzz::broken("vem-yx refuses what is within its limits");
+    if (core != nullptr &&
+        (companion.layers != core->layers ||
+         companion.settings.n_points != core->settings.n_points ||
+         companion.record_file != core->record_file || companion.frag != core->frag))
+      fuzz::broken("the companions read another input than vem-yx");
+  } catch (const common::Stop& stop) {
+    if (core_accepted) fuzz::broken("the companions refuse what vem-yx accepts");
+    fuzz::check_reader_stop(stop);
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::istringstream input(text);
   std::ostringstream echo;
   std::ostringstream spectrum_file;
+  bool input_read = false;
   try {
     const run::RunInput run_input = run::read_input_data(input, echo);
+    input_read = true;
+    check_companion_reading(text, true, &run_input);
     if (!spectrum_file.str().empty()) fuzz::broken("the input reader wrote a record line");
     const common::Settings& settings = run_input.settings;
     const std::vector<double> record =
@@ -55,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const common::Stop& stop) {
     fuzz::check_reader_stop(stop);
+    if (!input_read) check_companion_reading(text, false, nullptr);
   }
   return 0;
 }

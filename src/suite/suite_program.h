@@ -23,11 +23,11 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
                                       const std::filesystem::path& list_path);
 
 /// Runs the run folder `folder` in-process: vem-yx (unless the ground is beyond it, see
-/// run::beyond_vem_yx), then vem-yx-motion, then vem-yx-eql when the input asks for it. A program that does not end normally leaves message.txt and ends
-/// the run. The folder's lock is vem-yx's while it runs, then held for the companions. Returns
-/// the exit status of the last program run; whatever a program throws is told in message.txt
-/// as an internal error. Refuses (common::Refusal, kExitFileFault) only when message.txt
-/// cannot be written.
+/// run::beyond_vem_yx), then vem-yx-motion, then vem-yx-eql when the input asks for it. A program
+/// that does not end normally leaves message.txt and ends the run. The folder's lock is vem-yx's
+/// while it runs, then held for the companions. Returns the exit status of the last program run;
+/// whatever a program throws is told in message.txt as an internal error. Refuses (common::Refusal,
+/// kExitFileFault) only when message.txt cannot be written.
 int run_folder(const std::filesystem::path& folder);
 
 /// Runs the folders of `plan` in `suite_dir` on `jobs` threads; says on `out`, as each run
