@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -416,3 +417,52 @@ TEST(MotionProgram, RefusesNonFiniteGroundsAndAbsurdValues) {
 }
 
 }  // namespace
+
+TEST(MotionProgram, ALongRecordWithinASplitGroundBeyondVemYx) {
+  // 25 layers of 4 m, split in two by /split/ (at most 0.25·200/15 = 3.3 m), a record of 41,200
+  // values at 0.005 s given as recorded within the ground at the top of layer 20.
+  testing_util::ScopedTempDir dir;
+  std::string text =
+      "Deep split ground\n/const/\n h\n 9.8 1.0 1.0\n/dainf/\n h\n 41200\n/tcinf/\n h\n 0.005 "
+      "0.0\n/niinf/\n h\n 0.5 0.25\n/flinf/\n h\n 0\n h\n 0.0 0.0 20.0\n/file_frag/\n h\n 1\n"
+      " h\n               long.acc\n h\n               NS\n/lyinf/\n h\n 25\n h\n";
+  for (int k = 1; k < 25; ++k) text += " " + std::to_string(k) + " 4.0 1.8 72000.0 0.05\n";
+  text += " 25 0.0 2.1 1344000.0 0.01\n/split/\n h\n 15.0 0.25\n/motin/\n h\n 0.01\n h\n 20 2\n";
+  write_file(dir.path() / "vem-yx.idt", text);
+  std::string record = "long record\nNS\n";
+  for (int i = 0; i < 41200; ++i) {
+    const double t = 0.005 * i;
+    record += std::to_string(50.0 * std::sin(2.0 * M_PI * 1.5 * t) * std::exp(-0.02 * t) *
+                             std::min(1.0, t)) +
+              "\n";
+  }
+  write_file(dir.path() / "long.acc", record);
+  write_file(dir.path() / "periods.txt", "0.1\n1.0\n");
+  const Outcome outcome =
+      run_motion({dir.path().string(), "--periods", (dir.path() / "periods.txt").string()});
+  ASSERT_EQ(outcome.status, common::kExitDone) << outcome.err;
+  const fs::path folder = dir.path() / "vem-yx-motion";
+
+  const Csv profile = read_csv(folder / "profile.csv");
+  ASSERT_EQ(profile.rows.size(), 49u);  // 24 layers in two sublayers each, and the half-space
+  for (std::size_t j = 0; j < 48; ++j) {
+    EXPECT_EQ(profile.rows[j][0], std::to_string(j / 2 + 1));
+    EXPECT_EQ(profile.rows[j][6], std::to_string(j % 2 + 1));
+    EXPECT_DOUBLE_EQ(std::stod(profile.rows[j][1]), 2.0 * static_cast<double>(j));
+    EXPECT_DOUBLE_EQ(std::stod(profile.rows[j][2]), 2.0 * static_cast<double>(j) + 1.0);
+  }
+  EXPECT_EQ(profile.rows[48][0], "25");
+  EXPECT_EQ(profile.rows[48][6], "1");
+
+  std::map<std::string, std::string> summary;
+  for (const auto& row : read_csv(folder / "summary.csv").rows) summary[row[0]] = row[1];
+  EXPECT_EQ(summary["n_points"], "65536");
+  EXPECT_GE(std::stod(summary["n_padded"]), 2.0 * 65536);
+  EXPECT_EQ(summary["input_layer"], "20");
+  EXPECT_EQ(summary["input_type"], "within");
+  // The whole record, zero-filled to its power of two: a title, the frag line, the values.
+  const std::string surface = read_file(folder / "surface.acc");
+  EXPECT_EQ(std::count(surface.begin(), surface.end(), '\n'), 65536 + 2);
+  EXPECT_NE(surface.find("for the input as the motion within the ground at the top of layer 20"),
+            std::string::npos);
+}
