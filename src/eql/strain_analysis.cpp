@@ -25,6 +25,8 @@ StrainAnalysis::Length& StrainAnalysis::length(std::size_t padded) {
   made.spectrum.resize(transform.bins());
   transform.forward(input_, made.spectrum);
   made.remainder.emplace(made.spectrum, input_.size(), padded, transforms_);
+  made.displacement = motion::displacement_spectrum(
+      made.spectrum, common::kTwoPi / (static_cast<double>(padded) * time_step_), acc_unit_);
   return made;
 }
 
@@ -44,7 +46,7 @@ std::vector<double> StrainAnalysis::peaks_on(Length& length, std::span<const com
                [&](std::size_t m, std::span<const std::complex<double>>,
                    std::span<const std::complex<double>> strain) {
                  if (strain.empty()) return;
-                 motion::strain_spectrum(strain, length.spectrum, d_omega, acc_unit_,
+                 motion::strain_spectrum(strain, length.displacement, length.spectrum[0], acc_unit_,
                                          motion::quasi_static_strain(ground, layers, m),
                                          std::complex<double>(1.0, 0.0), spectrum);
                  transform.inverse_in_place();

@@ -48,7 +48,8 @@ class StrainAnalysis {
   motion::TransformCache transforms_;
   struct Length {
     std::size_t padded;
-    std::vector<std::complex<double>> spectrum;  ///< the input's
+    std::vector<std::complex<double>> spectrum;      ///< the input's acceleration
+    std::vector<std::complex<double>> displacement;  ///< and displacement
     std::optional<motion::PaddingRemainder> remainder;
   };
   std::vector<Length> lengths_;

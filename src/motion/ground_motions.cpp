@@ -103,15 +103,37 @@ void PaddingRemainder::add(std::span<const double> signal, const Kink& kink, dou
     out[t] = (signal[t] + kink.jump * step_[t] + kink.slope * slope_[t]) * scale;
 }
 
-void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> input_spectrum,
-                     double d_omega, double acc_unit, Complex at_zero, Complex factor,
-                     std::span<Complex> spectrum) {
-  spectrum[0] = (acc_unit * at_zero.real()) * input_spectrum[0];
-  for (std::size_t j = 1; j < spectrum.size(); ++j) {
+std::vector<Complex> displacement_spectrum(std::span<const Complex> input_spectrum, double d_omega,
+                                           double acc_unit) {
+  std::vector<Complex> displacement(input_spectrum.size());
+  for (std::size_t j = 1; j < displacement.size(); ++j) {
     const double omega = static_cast<double>(j) * d_omega;
-    const Complex displacement = input_spectrum[j] * (-acc_unit / (omega * omega));
-    spectrum[j] = strain[j] * displacement * factor;
+    displacement[j] = input_spectrum[j] * (-acc_unit / (omega * omega));
   }
+  return displacement;
+}
+
+void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> displacement,
+                     Complex input_mean, double acc_unit, Complex at_zero, Complex factor,
+                     std::span<Complex> spectrum) {
+  const double* s = reinterpret_cast<const double*>(strain.data());
+  const double* d = reinterpret_cast<const double*>(displacement.data());
+  double* o = reinterpret_cast<double*>(spectrum.data());
+  const std::size_t bins = spectrum.size();
+  for (std::size_t j = 1; j < bins; ++j) {
+    const double sr = s[2 * j], si = s[2 * j + 1], dr = d[2 * j], di = d[2 * j + 1];
+    o[2 * j] = sr * dr - si * di;
+    o[2 * j + 1] = sr * di + si * dr;
+  }
+  if (factor != Complex(1.0, 0.0)) {
+    const double fr = factor.real(), fi = factor.imag();
+    for (std::size_t j = 1; j < bins; ++j) {
+      const double zr = o[2 * j], zi = o[2 * j + 1];
+      o[2 * j] = zr * fr - zi * fi;
+      o[2 * j + 1] = zr * fi + zi * fr;
+    }
+  }
+  spectrum[0] = (acc_unit * at_zero.real()) * input_mean;
 }
 
 GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::Layer> layers,
@@ -161,6 +183,8 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
   const double df = 1.0 / (static_cast<double>(padded) * time_step);
   const double d_omega = common::kTwoPi * df;
   const PaddingRemainder remainder(input_spectrum, n, padded, transforms);
+  const std::vector<Complex> displacement =
+      acc_unit ? displacement_spectrum(input_spectrum, d_omega, *acc_unit) : std::vector<Complex>();
 
   // Each motion's spectrum goes straight into the transform's buffer, and its peak is taken
   // from the transform's own output: the inverse there is unscaled, and scaling by 1/N' after
@@ -182,15 +206,15 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
         }
         if (!acc_unit || strain.empty()) return;
         const Complex at_zero = quasi_static_strain(ground, layers, m);
-        strain_spectrum(strain, input_spectrum, d_omega, *acc_unit, at_zero, Complex(1.0, 0.0),
-                        spectrum);
+        strain_spectrum(strain, displacement, input_spectrum[0], *acc_unit, at_zero,
+                        Complex(1.0, 0.0), spectrum);
         transform.inverse_in_place();
         result.peak_strain_mid.push_back(remainder.peak(signal, kinks.strain[m]) * scale);
         // τ = G*·γ, applied to the spectrum: the stress lags the strain. Its transfer
         // function tends to the weight above over the area, the same from both sides.
         const Complex modulus = ground.modulus(m);
-        strain_spectrum(strain, input_spectrum, d_omega, *acc_unit, at_zero * modulus, modulus,
-                        spectrum);
+        strain_spectrum(strain, displacement, input_spectrum[0], *acc_unit, at_zero * modulus,
+                        modulus, spectrum);
         transform.inverse_in_place();
         result.peak_stress_mid.push_back(remainder.peak(signal, kinks.stress[m]) * scale);
       });

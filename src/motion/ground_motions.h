@@ -110,13 +110,18 @@ class PaddingRemainder {
   std::vector<double> step_, slope_;  // N' times the missing parts per unit jump and slope
 };
 
-/// The strain spectrum of soil layer `m` from its transfer row `strain` (per unit input
-/// displacement; GroundTransfer) and the input acceleration's spectrum, `factor` times (G* gives
-/// the stress): the displacement is the acceleration over −ω², times `acc_unit`. The zero bin
-/// takes the mean of the limits from both sides, Re(`at_zero`)·acc_unit·input, `at_zero` being
+/// The input's displacement spectrum in length units of thickl: acceleration over −ω², times
+/// `acc_unit`, bin by bin (bin 0 left zero: it has none).
+std::vector<Complex> displacement_spectrum(std::span<const Complex> input_spectrum, double d_omega,
+                                           double acc_unit);
+
+/// The strain spectrum of a soil layer from its transfer row `strain` (per unit input
+/// displacement; GroundTransfer) and the input's `displacement` spectrum, `factor` times (G*
+/// gives the stress). The zero bin takes the mean of the limits from both sides,
+/// Re(`at_zero`)·acc_unit·`input_mean` (the input acceleration's bin 0), `at_zero` being
 /// quasi_static_strain()·factor.
-void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> input_spectrum,
-                     double d_omega, double acc_unit, Complex at_zero, Complex factor,
+void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> displacement,
+                     Complex input_mean, double acc_unit, Complex at_zero, Complex factor,
                      std::span<Complex> spectrum);
 
 /// Why a ground's motions may come out not finite: the first soil layer across which a wave at

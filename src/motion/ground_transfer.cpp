@@ -255,55 +255,83 @@ void per_input(std::size_t bins, const double* re, const double* im, const doubl
 
 }  // namespace
 
+namespace {
+
+// Up to this many bytes of rows a sweep keeps them all and descends once; beyond, it descends
+// twice (first to the input's layer, then handing each layer over as it goes), so that a ground
+// of thousands of layers holds a few rows whatever its size.
+constexpr std::size_t kRowsKept = std::size_t{64} << 20;
+
+// 1/(2·A) of an outcrop motion, 1/(A + B) of one within the profile: every quantity over it,
+// its power of two restored last.
+void input_per(const Descent& descent, common::InputType type, std::size_t bins,
+               std::vector<double>& per_re, std::vector<double>& per_im) {
+  const bool outcrop = type == common::InputType::kOutcrop;
+  for (std::size_t j = 0; j < bins; ++j) {
+    const Complex a(descent.a_re()[j], descent.a_im()[j]);
+    const Complex b(descent.b_re()[j], descent.b_im()[j]);
+    const Complex per = outcrop ? Complex(0.5, 0.0) / a : Complex(1.0, 0.0) / (a + b);
+    per_re[j] = per.real();
+    per_im[j] = per.imag();
+  }
+}
+
+}  // namespace
+
 void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top,
                            const LayerRows& rows) const {
   const std::size_t n = interfaces_.size();
-  std::vector<double> top_re(with_top ? bins : 0), top_im(with_top ? bins : 0);
-  std::vector<double> strain_re(bins), strain_im(bins);
-  // The input's motion first: one descent to the top of its layer.
+  const std::size_t kept_bytes = (n + 1) * bins * (with_top ? 4 : 2) * sizeof(double);
+  const std::size_t kept = kept_bytes <= kRowsKept ? n + 1 : 1;  // rows of bins held at once
+  std::vector<double> top_re(with_top ? kept * bins : 0), top_im(with_top ? kept * bins : 0);
+  std::vector<double> strain_re(kept * bins), strain_im(kept * bins);
+  std::vector<std::vector<int>> exponents(kept);  // at the top of each layer held
   std::vector<double> per_re(bins), per_im(bins);
   std::vector<int> input_exponent;
-  {
-    Descent descent(d_omega, bins);
-    for (std::size_t k = 0; k < input_layer_; ++k)
-      descent.cross(interfaces_[k], slowness_[k], thickness_[k], nullptr, nullptr, strain_re.data(),
-                    strain_im.data());
-    const bool outcrop = input_type_ == common::InputType::kOutcrop;
-    for (std::size_t j = 0; j < bins; ++j) {
-      const Complex a(descent.a_re()[j], descent.a_im()[j]);
-      const Complex b(descent.b_re()[j], descent.b_im()[j]);
-      // Outcrop motion 2·A, or A + B within the profile: each quantity over it, its power of
-      // two restored last.
-      const Complex per = outcrop ? Complex(0.5, 0.0) / a : Complex(1.0, 0.0) / (a + b);
-      per_re[j] = per.real();
-      per_im[j] = per.imag();
-    }
-    input_exponent = descent.exponent();
-  }
+  const auto row = [&](std::vector<double>& values, std::size_t k) {
+    return values.empty() ? nullptr : values.data() + (kept > 1 ? k : 0) * bins;
+  };
   std::vector<Complex> top(with_top ? bins : 0), strain(bins);
-  Descent descent(d_omega, bins);
-  for (std::size_t k = 0; k <= n; ++k) {
-    const std::vector<int> exponent = descent.exponent();  // at the top of the layer
-    if (k == n) {
-      if (with_top) {
-        for (std::size_t j = 0; j < bins; ++j) {
-          top_re[j] = descent.a_re()[j] + descent.b_re()[j];
-          top_im[j] = descent.a_im()[j] + descent.b_im()[j];
-        }
-        per_input(bins, top_re.data(), top_im.data(), per_re.data(), per_im.data(), exponent,
-                  input_exponent, top.data());
-      }
-      rows(k, top, {});
-      break;
-    }
-    descent.cross(interfaces_[k], slowness_[k], thickness_[k], with_top ? top_re.data() : nullptr,
-                  with_top ? top_im.data() : nullptr, strain_re.data(), strain_im.data());
+  const auto hand_over = [&](std::size_t k) {
+    const std::vector<int>& exponent = exponents[kept > 1 ? k : 0];
     if (with_top)
-      per_input(bins, top_re.data(), top_im.data(), per_re.data(), per_im.data(), exponent,
+      per_input(bins, row(top_re, k), row(top_im, k), per_re.data(), per_im.data(), exponent,
                 input_exponent, top.data());
-    per_input(bins, strain_re.data(), strain_im.data(), per_re.data(), per_im.data(), exponent,
-              input_exponent, strain.data());
-    rows(k, top, strain);
+    if (k < n)
+      per_input(bins, row(strain_re, k), row(strain_im, k), per_re.data(), per_im.data(), exponent,
+                input_exponent, strain.data());
+    rows(k, top, k < n ? std::span<const Complex>(strain) : std::span<const Complex>());
+  };
+  // One descent from the surface: each layer's rows made (and handed over at once when
+  // `each`), up to the top of layer `last`.
+  const auto descend = [&](std::size_t last, bool each) {
+    Descent descent(d_omega, bins);
+    for (std::size_t k = 0; k <= last; ++k) {
+      exponents[kept > 1 ? k : 0] = descent.exponent();
+      if (k == input_layer_) {
+        input_per(descent, input_type_, bins, per_re, per_im);
+        input_exponent = descent.exponent();
+      }
+      if (k == last && k < n && !each) return;
+      if (k == n) {
+        if (with_top)
+          for (std::size_t j = 0; j < bins; ++j) {
+            row(top_re, k)[j] = descent.a_re()[j] + descent.b_re()[j];
+            row(top_im, k)[j] = descent.a_im()[j] + descent.b_im()[j];
+          }
+      } else {
+        descent.cross(interfaces_[k], slowness_[k], thickness_[k], row(top_re, k), row(top_im, k),
+                      row(strain_re, k), row(strain_im, k));
+      }
+      if (each) hand_over(k);
+    }
+  };
+  if (kept == 1) {
+    descend(input_layer_, false);  // the input's motion first
+    descend(n, true);
+  } else {
+    descend(n, false);
+    for (std::size_t k = 0; k <= n; ++k) hand_over(k);
   }
 }
 
