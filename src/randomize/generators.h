@@ -20,6 +20,8 @@ struct ToroLayering {
   double c1 = 1.98;
   double c2 = 10.86;
   double c3 = 0.89;
+
+  bool operator==(const ToroLayering&) const = default;
 };
 
 /// The expected number of interfaces above depth d, Λ(d) = ∫0^d λ.
