@@ -162,6 +162,7 @@ Realization draw_realization(std::span<const common::Layer> ground, const Random
                              int number) {
   Realization realization;
   realization.number = number;
+  if (ground.empty()) refuse(number, "the ground has no layer, not even a half-space");
   const auto key = static_cast<std::uint64_t>(number);
   const std::span<const common::Layer> soil = ground.first(ground.size() - 1);
   double input_depth = 0.0;
@@ -208,6 +209,14 @@ Realization draw_realization(std::span<const common::Layer> ground, const Random
   realization.halfspace_depth = depth;
   realization.layers.push_back(ground.back());
   return realization;
+}
+
+std::vector<Realization> draw_realizations(std::span<const common::Layer> ground,
+                                           const Randomization& plan, int first, int last) {
+  std::vector<Realization> realizations;
+  for (int number = first; number <= last; ++number)
+    realizations.push_back(draw_realization(ground, plan, number));
+  return realizations;
 }
 
 double varied_g_ratio(double g_ratio, double eps_g, double sigma) {

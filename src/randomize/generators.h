@@ -120,6 +120,11 @@ struct Realization {
 Realization draw_realization(std::span<const common::Layer> ground, const Randomization& plan,
                              int number);
 
+/// Realizations `first` to `last` (from 1) of `ground`, in order: the same values whatever part
+/// of the study they are drawn in.
+std::vector<Realization> draw_realizations(std::span<const common::Layer> ground,
+                                           const Randomization& plan, int first, int last);
+
 /// Darendeli's curves varied by one layer's deviates: G/Gmax + ε_G·σ_G(G/Gmax) clipped to
 /// [0.001, 1], D + ε_D·σ_D(D) clipped to [0.001, 100) % (D in %). σ_G and σ_D are the curve
 /// model's standard deviations as functions of the mean value.
