@@ -22,13 +22,13 @@ constexpr double kLeastKeptShare = 1e-3;
 // Below it a layer's deviate would be drawn again some ten times in a hundred and more.
 constexpr double kLeastTruncation = 0.1;
 
-struct ItemSpec {
+struct ItemInfo {
   std::string_view name;
   const char* value;  // the option's value in --help
   const char* help;
 };
 
-constexpr ItemSpec kSpecs[kItemCount] = {
+constexpr ItemInfo kItems[kItemCount] = {
     {"realizations", "N", "randomized grounds: realizations 1..N, each under every motion"},
     {"seed", "S", "realization k is a pure function of (S, k) (default 0)"},
     {"layering", "toro|none", "Toro's (1995) random layer interfaces (default none)"},
@@ -51,7 +51,7 @@ constexpr ItemSpec kSpecs[kItemCount] = {
      "one pair of deviates of Darendeli's (2001) curves per layer (default none)"},
 };
 
-const ItemSpec& spec(Item item) { return kSpecs[static_cast<std::size_t>(item)]; }
+const ItemInfo& info(Item item) { return kItems[static_cast<std::size_t>(item)]; }
 
 std::string takes(std::string_view range, std::string_view text) {
   return "takes " + std::string(range) + ", not " + common::quoted(text);
@@ -284,7 +284,7 @@ std::optional<ToroVelocity> resolve_velocity(const std::optional<ItemValues>& se
 
 }  // namespace
 
-std::string_view item_name(Item item) { return spec(item).name; }
+std::string_view item_name(Item item) { return info(item).name; }
 
 std::string check_item(Item item, std::string_view value) {
   switch (item) {
@@ -350,7 +350,7 @@ std::optional<ItemValues> read_randomize_section(const std::string& text,
     const std::string where = "line " + std::to_string(line_number) + " of " + kRandomizeSection;
     std::optional<Item> item;
     for (std::size_t i = 0; i < kItemCount; ++i)
-      if (kSpecs[i].name == name) item = static_cast<Item>(i);
+      if (kItems[i].name == name) item = static_cast<Item>(i);
     if (!item)
       refuse_input(where + " names no item: " + common::quoted(name) + " (the items: " +
                    "realizations, seed, layering, layering-c1, layering-c2, layering-c3, " +
@@ -376,10 +376,10 @@ void add_randomize_options(CLI::App& app, RandomizeOptions& options) {
     const auto item = static_cast<Item>(i);
     std::optional<std::string>& target = options.items.text[i];
     app.add_option_function<std::string>(
-           "--" + std::string(kSpecs[i].name),
+           "--" + std::string(kItems[i].name),
            [&target](const std::string& value) { target = value; },
-           std::string(kSpecs[i].help) + "; overrides " + kRandomizeSection + " of vem-yx.idt")
-        ->option_text(kSpecs[i].value)
+           std::string(kItems[i].help) + "; overrides " + kRandomizeSection + " of vem-yx.idt")
+        ->option_text(kItems[i].value)
         ->group(group)
         ->check(CLI::Validator([item](std::string& value) { return check_item(item, value); }, ""));
   }
