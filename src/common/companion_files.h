@@ -50,6 +50,10 @@ inline constexpr std::string_view kRunsHeader =
     "run,record,frag,scale,exit_status,pga_input,pga_surface,converged";
 inline constexpr std::string_view kSuiteSpectraHeader =
     "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,median_psa_surface,n";
+/// The randomized grounds: one row per computational layer of each realization.
+inline constexpr const char* kRealizationsFile = "realizations.csv";
+inline constexpr std::string_view kRealizationsHeader =
+    "realization,layer,sublayer,depth_top,thickness,vs,density,damping,eps_g,eps_d";
 
 /// The digits of a CSV number. Files made from now on take the shortest text that reads back
 /// as the same double; the layouts that users already hold keep the digits they were first
