@@ -29,7 +29,8 @@ inline constexpr const char* kSummaryFile = "summary.csv";
 inline constexpr std::string_view kMotionSpectraHeader =
     "period_s,damping,psa_input,psa_surface,ratio";
 inline constexpr std::string_view kProfileHeader =
-    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer";
+    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer,max_rel_disp_top,"
+    "max_rel_vel_top,max_stress_ratio_mid";
 inline constexpr std::string_view kSummaryHeader = "quantity,value";
 
 // vem-yx-eql/

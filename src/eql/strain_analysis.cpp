@@ -57,7 +57,8 @@ std::vector<double> StrainAnalysis::peaks_on(Length& length, std::span<const com
 
 std::vector<double> StrainAnalysis::peak_strains(std::span<const common::Layer> layers) {
   const motion::GroundTransfer ground(layers, model_);
-  const motion::GroundKinks kinks = motion::ground_kinks(ground, layers, time_step_, acc_unit_);
+  const motion::GroundKinks kinks =
+      motion::ground_kinks(ground, layers, time_step_, acc_unit_, ground.input_layer());
   if (padded_) return peaks_on(length(*padded_), layers, ground, kinks);
   // The motions' choice (motion::ground_motions) for the strains alone: doubled from
   // kPaddingFactor·N until two lengths agree, the longer kept.

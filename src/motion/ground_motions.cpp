@@ -22,6 +22,22 @@ Complex quasi_static_strain(const GroundTransfer& ground, std::span<const common
   return mass / ground.modulus(m);
 }
 
+Complex quasi_static_relative_displacement(const GroundTransfer& ground,
+                                           std::span<const common::Layer> layers, std::size_t m,
+                                           std::size_t input) {
+  // Within layer i the strain grows linearly with the mass above: over its thickness it sums to
+  // (mass above its top·h + rho·h²/2)/G*.
+  Complex sum = 0.0;
+  double mass = 0.0;  // above the top of layer i
+  const std::size_t from = std::min(m, input), to = std::max(m, input);
+  for (std::size_t i = 0; i < to; ++i) {
+    const double h = layers[i].thickness, rho = layers[i].density;
+    if (i >= from) sum += (mass * h + 0.5 * rho * h * h) / ground.modulus(i);
+    mass += rho * h;
+  }
+  return m < input ? -sum : sum;
+}
+
 namespace {
 
 // The responses of i·sign(θ)·w(θ) and |θ|·w(θ), w(θ) = (1 + cos θ)/2, θ = ω·tint in (−π, π]:
@@ -137,7 +153,8 @@ void strain_spectrum(std::span<const Complex> strain, std::span<const Complex> d
 }
 
 GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::Layer> layers,
-                         double time_step, std::optional<double> acc_unit) {
+                         double time_step, std::optional<double> acc_unit,
+                         std::size_t input_layer) {
   // Two frequencies at which a wave crosses the whole ground in 1e-4 of its period and less:
   // far enough below every resonance for h0 + h1·θ + h2·θ² to hold, far enough above zero for
   // the differences to keep their digits. h1 from both, with h2 eliminated.
@@ -151,20 +168,37 @@ GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::L
     const Complex slope = (4.0 * (h1 - h0) - (h2 - h0)) / (2.0 * d_theta);
     return Kink{h0.imag(), slope.real()};
   };
-  ground.sweep(d_omega, 3, true,
-               [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
-                 kinks.top.push_back(kink(Complex(1.0, 0.0), top[1], top[2]));
-                 if (!acc_unit || strain.empty()) return;
-                 const Complex at_zero = *acc_unit * quasi_static_strain(ground, layers, m);
-                 const auto per_acceleration = [&](std::size_t j) {
-                   const double omega = static_cast<double>(j) * d_omega;
-                   return strain[j] * (-*acc_unit / (omega * omega));
-                 };
-                 kinks.strain.push_back(kink(at_zero, per_acceleration(1), per_acceleration(2)));
-                 const Complex modulus = ground.modulus(m);
-                 kinks.stress.push_back(kink(at_zero * modulus, per_acceleration(1) * modulus,
-                                             per_acceleration(2) * modulus));
-               });
+  std::vector<Complex> input_top;
+  ground.sweep(
+      d_omega, 3, true,
+      [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
+        kinks.top.push_back(kink(Complex(1.0, 0.0), top[1], top[2]));
+        if (!acc_unit) return;
+        const auto omega = [&](std::size_t j) { return static_cast<double>(j) * d_omega; };
+        // Displacement and velocity relative to the input's layer: (top − input_top)·a over
+        // −ω² and over iω.
+        const auto relative = [&](std::size_t j) { return top[j] - input_top[j]; };
+        const Complex at_rest =
+            *acc_unit * quasi_static_relative_displacement(ground, layers, m, input_layer);
+        const auto displacement = [&](std::size_t j) {
+          return relative(j) * (-*acc_unit / (omega(j) * omega(j)));
+        };
+        const auto velocity = [&](std::size_t j) {
+          return relative(j) * Complex(0.0, -*acc_unit / omega(j));
+        };
+        kinks.relative_displacement.push_back(kink(at_rest, displacement(1), displacement(2)));
+        kinks.relative_velocity.push_back(kink(Complex(0.0, 0.0), velocity(1), velocity(2)));
+        if (strain.empty()) return;
+        const Complex at_zero = *acc_unit * quasi_static_strain(ground, layers, m);
+        const auto per_acceleration = [&](std::size_t j) {
+          return strain[j] * (-*acc_unit / (omega(j) * omega(j)));
+        };
+        kinks.strain.push_back(kink(at_zero, per_acceleration(1), per_acceleration(2)));
+        const Complex modulus = ground.modulus(m);
+        kinks.stress.push_back(
+            kink(at_zero * modulus, per_acceleration(1) * modulus, per_acceleration(2) * modulus));
+      },
+      &input_top);
   return kinks;
 }
 
@@ -194,6 +228,8 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
   const double scale = 1.0 / static_cast<double>(padded);
   GroundMotions result;
   result.n_padded = padded;
+  std::vector<Complex> input_top;
+  const std::size_t input_layer = ground.input_layer();
   ground.sweep(
       d_omega, bins, true,
       [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
@@ -204,7 +240,38 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
           result.surface.resize(n);
           remainder.add(signal, kinks.top[m], scale, result.surface);
         }
-        if (!acc_unit || strain.empty()) return;
+        if (!acc_unit) return;
+        // Displacement and velocity relative to the motion within the ground at the input's
+        // layer: (top − input_top) times the input's displacement, and times its velocity.
+        const Complex at_rest = quasi_static_relative_displacement(ground, layers, m, input_layer);
+        {
+          const double* t = reinterpret_cast<const double*>(top.data());
+          const double* r = reinterpret_cast<const double*>(input_top.data());
+          const double* d = reinterpret_cast<const double*>(displacement.data());
+          double* o = reinterpret_cast<double*>(spectrum.data());
+          for (std::size_t j = 1; j < bins; ++j) {
+            const double xr = t[2 * j] - r[2 * j], xi = t[2 * j + 1] - r[2 * j + 1];
+            o[2 * j] = xr * d[2 * j] - xi * d[2 * j + 1];
+            o[2 * j + 1] = xr * d[2 * j + 1] + xi * d[2 * j];
+          }
+          spectrum[0] = (*acc_unit * at_rest.real()) * input_spectrum[0];
+          transform.inverse_in_place();
+          result.peak_relative_displacement_top.push_back(
+              remainder.peak(signal, kinks.relative_displacement[m]) * scale);
+          // Velocity = displacement·iω.
+          for (std::size_t j = 1; j < bins; ++j) {
+            const double xr = t[2 * j] - r[2 * j], xi = t[2 * j + 1] - r[2 * j + 1];
+            const double omega = static_cast<double>(j) * d_omega;
+            const double dr = -omega * d[2 * j + 1], di = omega * d[2 * j];
+            o[2 * j] = xr * dr - xi * di;
+            o[2 * j + 1] = xr * di + xi * dr;
+          }
+          spectrum[0] = 0.0;
+          transform.inverse_in_place();
+          result.peak_relative_velocity_top.push_back(
+              remainder.peak(signal, kinks.relative_velocity[m]) * scale);
+        }
+        if (strain.empty()) return;
         const Complex at_zero = quasi_static_strain(ground, layers, m);
         strain_spectrum(strain, displacement, input_spectrum[0], *acc_unit, at_zero,
                         Complex(1.0, 0.0), spectrum);
@@ -217,7 +284,8 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
                         modulus, spectrum);
         transform.inverse_in_place();
         result.peak_stress_mid.push_back(remainder.peak(signal, kinks.stress[m]) * scale);
-      });
+      },
+      &input_top);
   return result;
 }
 
@@ -238,6 +306,9 @@ bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
     return true;
   };
   return peaks_agree(shorter.peak_acceleration_top, longer.peak_acceleration_top) &&
+         peaks_agree(shorter.peak_relative_displacement_top,
+                     longer.peak_relative_displacement_top) &&
+         peaks_agree(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top) &&
          peaks_agree(shorter.peak_strain_mid, longer.peak_strain_mid) &&
          peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
 }
@@ -251,7 +322,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   TransformCache own;
   TransformCache& cache = transforms != nullptr ? *transforms : own;
   const GroundTransfer ground(layers, model);
-  const GroundKinks kinks = ground_kinks(ground, layers, time_step, acc_unit);
+  const GroundKinks kinks = ground_kinks(ground, layers, time_step, acc_unit, ground.input_layer());
   const std::size_t n = input.size();
   if (padded) {
     GroundMotions result =

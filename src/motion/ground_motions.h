@@ -44,6 +44,11 @@ struct GroundMotions {
   /// soil layer (nlay − 1 values); empty without the acceleration unit.
   std::vector<double> peak_strain_mid;
   std::vector<double> peak_stress_mid;
+  /// Peak |displacement| and |velocity| at the top of every layer relative to the motion within
+  /// the ground where the input is given (nlay values), in length units of `thickl` and per s;
+  /// empty without the acceleration unit.
+  std::vector<double> peak_relative_displacement_top;
+  std::vector<double> peak_relative_velocity_top;
   std::size_t n_padded = 0;        ///< the length of the transforms kept
   bool padding_converged = false;  ///< whether the last two lengths agreed (kPaddingAgreement)
 };
@@ -69,6 +74,13 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,  /
 Complex quasi_static_strain(const GroundTransfer& ground, std::span<const common::Layer> layers,
                             std::size_t m);
 
+/// The displacement at the top of layer `m` relative to the top of layer `input` per unit
+/// acceleration of the input as the frequency goes to zero (from above), in the length unit of
+/// thickl: minus the quasi-static strain integrated from there to the input's layer.
+Complex quasi_static_relative_displacement(const GroundTransfer& ground,
+                                           std::span<const common::Layer> layers, std::size_t m,
+                                           std::size_t input);
+
 /// How a transfer function H (per unit input acceleration) leaves zero frequency: for θ = ω·tint
 /// → 0 from above H = h0 + h1·θ + …, and from below the conjugate. Of these `jump` = Im h0 makes
 /// a step i·jump·sign(θ), whose response decays as 1/t, and `slope` = Re h1 a kink slope·|θ|,
@@ -83,10 +95,10 @@ struct Kink {
 /// and stress (nlay − 1 each), the strain's per unit acceleration times accunit. Found from the
 /// transfer functions at two frequencies far below the ground's own.
 struct GroundKinks {
-  std::vector<Kink> top, strain, stress;
+  std::vector<Kink> top, strain, stress, relative_displacement, relative_velocity;
 };
 GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::Layer> layers,
-                         double time_step, std::optional<double> acc_unit);
+                         double time_step, std::optional<double> acc_unit, std::size_t input_layer);
 
 /// What one padded length misses of the kinks' responses, for one input: the step's and the
 /// kink's responses convolved with the input exactly (they are known in closed form, and on

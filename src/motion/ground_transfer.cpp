@@ -278,8 +278,8 @@ void input_per(const Descent& descent, common::InputType type, std::size_t bins,
 
 }  // namespace
 
-void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top,
-                           const LayerRows& rows) const {
+void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top, const LayerRows& rows,
+                           std::vector<Complex>* input_top) const {
   const std::size_t n = interfaces_.size();
   const std::size_t kept_bytes = (n + 1) * bins * (with_top ? 4 : 2) * sizeof(double);
   const std::size_t kept = kept_bytes <= kRowsKept ? n + 1 : 1;  // rows of bins held at once
@@ -311,6 +311,13 @@ void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top,
       if (k == input_layer_) {
         input_per(descent, input_type_, bins, per_re, per_im);
         input_exponent = descent.exponent();
+        if (input_top) {
+          input_top->resize(bins);
+          for (std::size_t j = 0; j < bins; ++j)
+            (*input_top)[j] = Complex(descent.a_re()[j] + descent.b_re()[j],
+                                      descent.a_im()[j] + descent.b_im()[j]) *
+                              Complex(per_re[j], per_im[j]);
+        }
       }
       if (k == last && k < n && !each) return;
       if (k == n) {

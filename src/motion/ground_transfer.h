@@ -61,7 +61,14 @@ class GroundTransfer {
   /// The transfer functions at the `bins` circular frequencies j·d_omega, handed to `rows` one
   /// layer at a time from the surface down, without holding more than a few rows: for grounds
   /// of thousands of layers. The rows are those of spectra(), bit for bit.
-  void sweep(double d_omega, std::size_t bins, bool with_top, const LayerRows& rows) const;
+  /// `input_top`, when given, receives first the motion within the ground at the top of the
+  /// input's layer (1 for a motion given within, A/(2·A) + B/(2·A) for an outcrop motion): what
+  /// relative motions are taken against.
+  void sweep(double d_omega, std::size_t bins, bool with_top, const LayerRows& rows,
+             std::vector<Complex>* input_top = nullptr) const;
+
+  /// The layer at whose top the input is given (0-based).
+  std::size_t input_layer() const { return input_layer_; }
 
   /// The complex modulus G* of soil layer `m` (0-based).
   Complex modulus(std::size_t m) const { return modulus_[m]; }

@@ -322,6 +322,17 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
     else
       profile.empty().empty();
     profile.integer(motions.sublayer[j]);
+    if (motions.acc_unit)
+      profile.number(ground.peak_relative_displacement_top[j])
+          .number(ground.peak_relative_velocity_top[j]);
+    else
+      profile.empty().empty();
+    // τ/σ'v where the weights of the layers are known (the unit weights of /eqlin/).
+    if (soil && motions.acc_unit && j < motions.vertical_effective_stress.size() &&
+        motions.vertical_effective_stress[j] > 0.0)
+      profile.number(ground.peak_stress_mid[j] / motions.vertical_effective_stress[j]);
+    else
+      profile.empty();
     profile.end_row();
     if (soil) depth += motions.layers[j].thickness;
   }

@@ -34,6 +34,9 @@ struct Motions {
   std::vector<int> sublayer;             ///< its number within that layer, from 1
   common::InputLocation input_location;  ///< where the input motion is given, on `layers`
   common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;
+  /// σ'v at the middle of every soil layer in the unit of gmod, where the weights are known;
+  /// else empty.
+  std::vector<double> vertical_effective_stress;
   std::string frag;                ///< frag of the record, 5 columns
   double time_step = 0.0;          ///< tint
   std::optional<double> acc_unit;  ///< accunit, when known: strains and stresses need it

@@ -67,6 +67,10 @@ TEST(ConvergedMotions, DeepDampedGroundWithinAHundredThousandthOfTheLimit) {
         reference::transfer(layers, omega, half_space, common::InputType::kOutcrop);
     values[0] = t.top[0];
     values[1] = t.top[half_space];
+    // The surface's displacement and velocity relative to the top of the half-space.
+    const LComplex relative = (t.top[0] - t.top[half_space]) * static_cast<long double>(acc_unit);
+    values[2] = relative / (-omega * omega);
+    values[3] = relative / (LComplex(0.0L, 1.0L) * omega);
     for (std::size_t i = 0; i < strain_layers.size(); ++i) {
       const std::size_t m = strain_layers[i];
       const LComplex g =
@@ -74,11 +78,11 @@ TEST(ConvergedMotions, DeepDampedGroundWithinAHundredThousandthOfTheLimit) {
           reference::modulus_factor(common::ComplexModulus::kSeed, layers[m].damping_ratio);
       // Strain per unit acceleration: the displacement is −a/ω².
       const LComplex strain = t.strain[m] * (-static_cast<long double>(acc_unit) / (omega * omega));
-      values[2 + 2 * i] = strain;
-      values[3 + 2 * i] = strain * g;
+      values[4 + 2 * i] = strain;
+      values[5 + 2 * i] = strain * g;
     }
   };
-  const auto limit = reference::responses(input, tint, 2 + 2 * strain_layers.size(), functions);
+  const auto limit = reference::responses(input, tint, 4 + 2 * strain_layers.size(), functions);
   const std::size_t n = input.size();
   double worst_surface = 0.0;
   for (std::size_t t = 0; t < n; ++t)
@@ -94,9 +98,12 @@ TEST(ConvergedMotions, DeepDampedGroundWithinAHundredThousandthOfTheLimit) {
   }
   EXPECT_LE(worst_surface, 1e-5);
   EXPECT_NEAR(motions.peak_acceleration_top[half_space], peak(limit[1]), 1e-5 * peak(limit[1]));
+  EXPECT_NEAR(motions.peak_relative_displacement_top[0], peak(limit[2]), 1e-5 * peak(limit[2]));
+  EXPECT_NEAR(motions.peak_relative_velocity_top[0], peak(limit[3]), 1e-5 * peak(limit[3]));
+  EXPECT_EQ(motions.peak_relative_displacement_top[half_space], 0.0);
   for (std::size_t i = 0; i < strain_layers.size(); ++i) {
     const std::size_t m = strain_layers[i];
-    const double strain = peak(limit[2 + 2 * i]), stress = peak(limit[3 + 2 * i]);
+    const double strain = peak(limit[4 + 2 * i]), stress = peak(limit[5 + 2 * i]);
     EXPECT_NEAR(motions.peak_strain_mid[m], strain, 1e-5 * strain) << "layer " << m + 1;
     EXPECT_NEAR(motions.peak_stress_mid[m], stress, 1e-5 * stress) << "layer " << m + 1;
   }

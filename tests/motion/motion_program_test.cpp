@@ -131,13 +131,18 @@ TEST(MotionProgram, ExampleFilesParseAndAgree) {
 
   const Csv profile = read_csv(folder / "profile.csv");
   EXPECT_EQ(profile.header,
-            "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer");
+            "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer,"
+            "max_rel_disp_top,max_rel_vel_top,max_stress_ratio_mid");
   ASSERT_EQ(profile.rows.size(), 5u);
   const double depth_top[] = {0, 4, 10, 18, 30}, depth_mid[] = {2, 7, 14, 24};
   for (std::size_t k = 0; k < 5; ++k) {
-    ASSERT_EQ(profile.rows[k].size(), 7u);
+    ASSERT_EQ(profile.rows[k].size(), 10u);
     EXPECT_EQ(profile.rows[k][0], std::to_string(k + 1));
     EXPECT_EQ(profile.rows[k][6], "1");  // no /split/: every layer is its one sublayer
+    // Relative to the top of the half-space, where the input is given: zero there only.
+    EXPECT_EQ(value(profile.rows[k][7]) > 0.0, k < 4) << k;
+    EXPECT_EQ(value(profile.rows[k][8]) > 0.0, k < 4) << k;
+    EXPECT_EQ(profile.rows[k][9], "");  // the example gives no unit weights
     EXPECT_EQ(value(profile.rows[k][1]), depth_top[k]);
     if (k < 4) {
       EXPECT_EQ(value(profile.rows[k][2]), depth_mid[k]);
