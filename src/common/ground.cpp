@@ -29,6 +29,34 @@ std::size_t Ground::first_of(int input_layer) const {
   return static_cast<std::size_t>(found - layer.begin());
 }
 
+double vertical_effective_stress(std::span<const double> thickness, std::span<const double> density,
+                                 std::size_t layer, double gwl, double gamw, double grav) {
+  double total = gwl < 0.0 ? -gwl * gamw : 0.0;
+  double depth = 0.0;
+  for (std::size_t j = 0; j < layer; ++j) {
+    total += density[j] * grav * thickness[j];
+    depth += thickness[j];
+  }
+  const double half = thickness[layer] / 2.0;
+  total += density[layer] * grav * half;
+  depth += half;
+  const double pore = depth > gwl ? gamw * (depth - gwl) : 0.0;
+  return total - pore;
+}
+
+std::vector<double> mid_layer_vertical_stress(std::span<const Layer> layers,
+                                              const UnitWeights& weights) {
+  std::vector<double> thickness, density, stress;
+  for (const Layer& layer : layers) {
+    thickness.push_back(layer.thickness);
+    density.push_back(layer.density);
+  }
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k)
+    stress.push_back(
+        vertical_effective_stress(thickness, density, k, weights.gwl, weights.gamw, weights.grav));
+  return stress;
+}
+
 Ground split_ground(std::span<const Layer> layers, const std::optional<Split>& split) {
   Ground ground;
   for (std::size_t k = 0; k < layers.size(); ++k) {

@@ -53,6 +53,26 @@ struct Split {
   double frac = 0.0;  ///< frac, 0 < frac <= 1
 };
 
+/// Vertical effective stress at the middle of layer `layer` (0 the surface layer), from the
+/// unit weights `density`·`grav` of the layers above and of its upper half, less the pore
+/// pressure `gamw`·(depth − `gwl`) below the water table. A table above the surface (`gwl` < 0)
+/// adds the weight of the water over the ground.
+double vertical_effective_stress(std::span<const double> thickness, std::span<const double> density,
+                                 std::size_t layer, double gwl, double gamw, double grav);
+
+/// The unit weights of the ground: the water table's depth `gwl` (units of thickl), the unit
+/// weight of water `gamw` and `grav`, which turns rho into a unit weight (the second group of
+/// /eqlin/).
+struct UnitWeights {
+  double gwl = 0.0;
+  double gamw = 0.0;
+  double grav = 0.0;
+};
+
+/// σ'v at the middle of every soil layer of `layers` (the half-space last, left out).
+std::vector<double> mid_layer_vertical_stress(std::span<const Layer> layers,
+                                              const UnitWeights& weights);
+
 /// A ground of computational layers, the half-space last, each with the input layer it belongs
 /// to: layer[i] the input's layer number (1-based), sublayer[i] its number within that layer
 /// (1-based). All three have the same size.

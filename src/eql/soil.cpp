@@ -1,20 +1,12 @@
 #include "eql/soil.h"
 
+#include "common/ground.h"
+
 namespace eql {
 
 double vertical_effective_stress(std::span<const double> thickness, std::span<const double> density,
                                  std::size_t layer, double gwl, double gamw, double grav) {
-  double total = gwl < 0.0 ? -gwl * gamw : 0.0;
-  double depth = 0.0;
-  for (std::size_t j = 0; j < layer; ++j) {
-    total += density[j] * grav * thickness[j];
-    depth += thickness[j];
-  }
-  const double half = thickness[layer] / 2.0;
-  total += density[layer] * grav * half;
-  depth += half;
-  const double pore = depth > gwl ? gamw * (depth - gwl) : 0.0;
-  return total - pore;
+  return common::vertical_effective_stress(thickness, density, layer, gwl, gamw, grav);
 }
 
 double mean_effective_stress(double vertical_effective, double k0) {

@@ -28,6 +28,7 @@
 #include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/response_spectrum.h"
+#include "run/ground_sections.h"
 
 namespace motion {
 
@@ -207,6 +208,9 @@ Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
   motions.sublayer = run.ground.sublayer;
   motions.input_location = choice.location;
   motions.complex_modulus = choice.complex_modulus;
+  if (const std::optional<common::UnitWeights> weights =
+          run::read_unit_weights(run.text, run.sections))
+    motions.vertical_effective_stress = common::mid_layer_vertical_stress(motions.layers, *weights);
   if (choice.complex_modulus == common::ComplexModulus::kDormieux)
     for (std::size_t k = 0; k < motions.layers.size(); ++k)
       if (!(motions.layers[k].damping_ratio <= 0.5))

@@ -38,6 +38,26 @@ std::optional<common::Split> read_split(std::string_view text, const InputSectio
   return split;
 }
 
+std::optional<common::UnitWeights> read_unit_weights(std::string_view text,
+                                                     const InputSections& sections) {
+  const std::optional<std::string_view> body = sections.body(text, kEqlSection);
+  if (!body) return std::nullopt;
+  std::istringstream stream{std::string(*body)};
+  common::LineReader in(stream);
+  std::string header;
+  double ratio = 0.0, tol = 0.0, maxit = 0.0;  // ratio, tol, maxit
+  common::UnitWeights weights;
+  if (!in.next_line(header) ||
+      common::read_free(in, {&ratio, &tol, &maxit}) != common::FreeRead::kOk ||
+      !in.next_line(header) ||
+      common::read_free(in, {&weights.gwl, &weights.gamw, &weights.grav}) != common::FreeRead::kOk)
+    return std::nullopt;
+  if (!std::isfinite(weights.gwl) || !(weights.gamw >= 0.0) || !std::isfinite(weights.gamw) ||
+      !(weights.grav > 0.0) || !std::isfinite(weights.grav))
+    return std::nullopt;
+  return weights;
+}
+
 MotionLocation read_motion_location(std::string_view text, const InputSections& sections,
                                     int n_layers) {
   MotionLocation location;

@@ -33,6 +33,13 @@ struct MotionLocation {
 MotionLocation read_motion_location(std::string_view text, const InputSections& sections,
                                     int n_layers);
 
+/// The unit weights of the second group of /eqlin/ (a header line and ratio, tol, maxit, then a
+/// header line and gwl, gamw, grav), for the stresses that need σ'v. None without /eqlin/, or
+/// where those values cannot be read or grav is not positive: the strain-compatible analysis,
+/// whose section it is, refuses them there.
+std::optional<common::UnitWeights> read_unit_weights(std::string_view text,
+                                                     const InputSections& sections);
+
 /// The input location on `ground` (the computational layers of `n_layers` input layers) for
 /// the input layer `input_layer` (1-based; none: the half-space) and `type` (none: outcrop).
 common::InputLocation location_on(const common::Ground& ground, int n_layers,

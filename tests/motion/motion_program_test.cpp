@@ -471,3 +471,26 @@ TEST(MotionProgram, ALongRecordWithinASplitGroundBeyondVemYx) {
   EXPECT_NE(surface.find("for the input as the motion within the ground at the top of layer 20"),
             std::string::npos);
 }
+
+TEST(MotionProgram, StressRatioWhereTheUnitWeightsAreKnown) {
+  // The strain-compatible example's /eqlin/: water at 2 m, gamw 9.81, grav 9.81.
+  testing_util::ScopedTempDir dir;
+  for (const char* name : {"vem-yx.idt", "synthetic.acc"})
+    fs::copy_file(fs::path(VEMYX_EXAMPLES) / "site-a-eql" / name, dir.path() / name);
+  ASSERT_EQ(run_motion({dir.path().string()}).status, common::kExitDone);
+  const Csv profile = read_csv(dir.path() / "vem-yx-motion" / "profile.csv");
+  // σ'v at mid-layer by hand: the weights above less the pore pressure below 2 m.
+  const double thickness[] = {4.0, 6.0, 8.0, 12.0}, density[] = {1.70, 1.75, 1.80, 1.90};
+  double above = 0.0, depth = 0.0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const double mid = depth + 0.5 * thickness[k];
+    const double total = above + 9.81 * density[k] * 0.5 * thickness[k];
+    const double effective = total - 9.81 * (mid - 2.0);
+    EXPECT_NEAR(value(profile.rows[k][9]), value(profile.rows[k][5]) / effective,
+                1e-9 * value(profile.rows[k][9]))
+        << "layer " << k + 1;
+    above += 9.81 * density[k] * thickness[k];
+    depth += thickness[k];
+  }
+  EXPECT_EQ(profile.rows[4][9], "");  // the half-space has no middle
+}
