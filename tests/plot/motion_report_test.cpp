@@ -10,6 +10,7 @@
 
 #include "common/companion_files.h"
 #include "common/exit_status.h"
+#include "data_blocks.h"
 #include "motion/motion_program.h"
 #include "plot_outcome.h"
 #include "run/run_driver.h"
@@ -79,27 +80,7 @@ std::vector<double> input_values(const fs::path& dir) {
   return values;
 }
 
-/// The blocks of a data file of the plots, each a list of rows of numbers.
-std::vector<std::vector<std::vector<double>>> data_blocks(const fs::path& file) {
-  std::vector<std::vector<std::vector<double>>> blocks(1);
-  std::istringstream text(read_file(file));
-  std::string line;
-  int blank = 0;
-  while (std::getline(text, line)) {
-    if (line.empty()) {
-      if (++blank == 2 && !blocks.back().empty()) blocks.emplace_back();
-      continue;
-    }
-    blank = 0;
-    if (line[0] == '#') continue;
-    std::istringstream items(line);
-    std::vector<double> row;
-    for (double v; items >> v;) row.push_back(v);
-    blocks.back().push_back(row);
-  }
-  if (blocks.back().empty()) blocks.pop_back();
-  return blocks;
-}
+using plot_test::data_blocks;
 
 using plot_test::Outcome;
 
