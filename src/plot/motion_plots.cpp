@@ -430,9 +430,15 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
   s += "set ylabel \"Depth [m]\"\n";
   s += "set object 1 rect from graph 0, first " + data_number(top) + " to graph 1, first " +
        data_number(bottom) + " behind fc rgb \"#efe8d8\" fs solid 1.0 noborder\n";
+  // At most about four tic marks: small strains have long labels, which would run together.
   const auto range_of = [&](double largest, const std::string& label) {
-    return "set xlabel " + in_quotes(label) +
-           "\nset xrange [0:" + data_number(largest > 0.0 ? 1.15 * largest : 1.0) + "]\n";
+    const double high = largest > 0.0 ? 1.15 * largest : 1.0;
+    const double unit = std::pow(10.0, std::floor(std::log10(high / 4.0)));
+    double step = unit;
+    for (const double factor : {2.0, 5.0, 10.0})
+      if (high / step > 4.0) step = factor * unit;
+    return "set xlabel " + in_quotes(label) + "\nset xrange [0:" + data_number(high) +
+           "]\nset xtics 0, " + data_number(step) + "\n";
   };
   const std::string file = "\"" + plot.name + ".dat\"";
   if (!strains)
