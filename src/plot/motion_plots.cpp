@@ -1,6 +1,7 @@
 #include "plot/motion_plots.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -110,21 +111,38 @@ void check_input_motion(std::span<const double> motion, const MotionRun& run) {
 
 struct ProfileRow {
   double depth_top = 0.0;
+  double depth_bottom = 0.0;  // of a soil layer: the next one's top
   std::optional<double> depth_mid;
   double pga_top = 0.0;
   std::optional<double> strain_mid;  // percent
   std::optional<double> stress_mid;
 };
 
+/// The header profile.csv had before it named the sublayers: every row a whole layer then.
+constexpr std::string_view kUnsplitProfileHeader =
+    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid";
+
 std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& run) {
-  const common::CsvTable table = read_table(folder, common::kProfileFile, common::kProfileHeader);
+  std::ifstream in = open_file(folder, common::kProfileFile);
+  std::string first;
+  std::getline(in, first);
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  const bool unsplit = first == kUnsplitProfileHeader;
+  in.clear();
+  in.seekg(0);
+  const common::CsvTable table =
+      common::read_csv(in, (folder / common::kProfileFile).lexically_normal().string(),
+                       unsplit ? kUnsplitProfileHeader : common::kProfileHeader);
   const std::size_t n_layers = run.layers.size();
   if (table.rows.size() != n_layers)
-    throw NotCurrent("profile.csv has " + std::to_string(table.rows.size()) +
-                     " layers where vem-yx.idt has " + std::to_string(n_layers));
+    throw NotCurrent(
+        "profile.csv has " + std::to_string(table.rows.size()) + " layers where vem-yx.idt has " +
+        std::to_string(n_layers) +
+        (run.split ? " computational layers (its layers as /split/ splits them)" : std::string()));
   double total = 0.0;
   for (std::size_t k = 0; k + 1 < n_layers; ++k) total += run.layers[k].thickness;
   std::vector<ProfileRow> rows;
+  rows.reserve(n_layers);
   double top = 0.0;
   for (std::size_t k = 0; k < n_layers; ++k) {
     const common::CsvRow& csv = table.rows[k];
@@ -135,32 +153,61 @@ std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& ru
     row.pga_top = table.number(csv, 3);
     row.strain_mid = table.optional_number(csv, 4);
     row.stress_mid = table.optional_number(csv, 5);
+    const double sublayer = unsplit ? 1.0 : table.number(csv, 6);
     const bool soil = k + 1 < n_layers;
     const double mid = top + 0.5 * run.layers[k].thickness;
-    if (layer != static_cast<double>(k + 1) || !same_value(row.depth_top, top, total) ||
-        soil != row.depth_mid.has_value() || (soil && !same_value(*row.depth_mid, mid, total)))
-      throw NotCurrent("profile.csv shows layer " + std::to_string(k + 1) +
-                       " at other depths than vem-yx.idt");
-    rows.push_back(row);
+    const int number = k < run.layer_number.size() ? run.layer_number[k] : static_cast<int>(k + 1);
+    const int part = k < run.sublayer.size() ? run.sublayer[k] : 1;
+    const std::string which = "layer " + std::to_string(number) +
+                              (run.split ? " (sublayer " + std::to_string(part) + ")" : "");
+    if (layer != static_cast<double>(number) || sublayer != static_cast<double>(part))
+      throw NotCurrent("profile.csv has layer " + readable_number(layer) +
+                       (unsplit ? std::string() : ", sublayer " + readable_number(sublayer)) +
+                       " where vem-yx.idt has " + which);
+    if (!same_value(row.depth_top, top, total) || soil != row.depth_mid.has_value() ||
+        (soil && !same_value(*row.depth_mid, mid, total)))
+      throw NotCurrent("profile.csv shows " + which + " at other depths than vem-yx.idt");
     if (soil) top += run.layers[k].thickness;
+    row.depth_bottom = top;
+    rows.push_back(row);
   }
   return rows;
 }
 
-/// The quantities of summary.csv by name.
+/// A field of summary.csv as a number, when all of it is one.
+std::optional<double> number_in(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+/// The quantities of summary.csv by name: numbers, and a few words (the complex modulus, the
+/// input type).
 MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
   const common::CsvTable table = read_table(folder, common::kSummaryFile, common::kSummaryHeader);
-  std::map<std::string, double> values;
+  std::map<std::string, std::pair<std::string, int>> values;  // text, line
   for (const common::CsvRow& row : table.rows)
-    if (!row.fields.empty()) values[row.fields[0]] = table.number(row, 1);
-  const auto value = [&](const char* name) {
-    const auto found = values.find(name);
-    if (found == values.end()) throw NotCurrent(std::string("summary.csv gives no ") + name);
-    return found->second;
-  };
+    if (!row.fields.empty()) values[row.fields[0]] = {table.field(row, 1), row.line};
   const auto optional = [&](const char* name) -> std::optional<double> {
     const auto found = values.find(name);
-    return found == values.end() ? std::nullopt : std::optional<double>(found->second);
+    if (found == values.end()) return std::nullopt;
+    const std::optional<double> number = number_in(found->second.first);
+    if (!number)
+      throw common::BadRunFile(table.name + ", line " + std::to_string(found->second.second) +
+                               ": \"" + found->second.first + "\" is not a number");
+    return number;
+  };
+  const auto value = [&](const char* name) {
+    const std::optional<double> found = optional(name);
+    if (!found) throw NotCurrent(std::string("summary.csv gives no ") + name);
+    return *found;
+  };
+  const auto text = [&](const char* name) {
+    const auto found = values.find(name);
+    return found == values.end() ? std::string() : found->second.first;
   };
   if (const auto tint = optional("time_step");
       tint && !same_value(*tint, run.time_step, run.time_step))
@@ -175,6 +222,18 @@ MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
   summary.period_max_psa_ratio = value("period_max_psa_ratio");
   summary.max_psa_surface = optional("max_psa_surface");
   summary.damping = optional("damping");
+  summary.n_padded = optional("n_padded");
+  summary.complex_modulus = text("complex_modulus");
+  summary.input_type = text("input_type");
+  if (const auto layer = optional("input_layer")) {
+    const int last =
+        run.layer_number.empty() ? static_cast<int>(run.layers.size()) : run.layer_number.back();
+    if (*layer != std::floor(*layer) || *layer < 1 || *layer > last)
+      throw NotCurrent("summary.csv gives the input at layer " + readable_number(*layer) +
+                       " where vem-yx.idt has " + std::to_string(last) + " layers");
+    summary.input_layer = static_cast<int>(*layer);
+    summary.input_at_half_space = summary.input_layer == last;
+  }
   return summary;
 }
 
@@ -210,7 +269,7 @@ std::string motion_preamble(const std::string& name, const std::string& what, in
 }
 
 PlotFiles acceleration_plot(std::span<const double> input, std::span<const double> surface,
-                            double tint) {
+                            double tint, const MotionSummary& summary) {
   PlotFiles plot;
   plot.name = kMotionPlotNames[0];
   plot.height = 760;
@@ -251,14 +310,18 @@ PlotFiles acceleration_plot(std::span<const double> input, std::span<const doubl
     return p;
   };
   s += "unset xlabel\n";
-  s += panel(2, input, input_peak, "Input motion (the record as analysed, at outcropping rock)", 1);
+  s += panel(2, input, input_peak,
+             summary.input_type == "within" || !summary.input_at_half_space
+                 ? "Input motion (the record as analysed, " + input_place(summary) + ")"
+                 : std::string("Input motion (the record as analysed, at outcropping rock)"),
+             1);
   s += "set xlabel \"Time t [s]\"\n";
   s += panel(3, surface, surface_peak, "Surface motion", 2);
   s += "unset multiplot\n";
-  plot.caption =
-      "The input acceleration (the record as analysed, taken as the motion where the "
-      "half-space crops out) and the acceleration of the free surface (vem-yx-motion/input.acc "
-      "and surface.acc) against time t = (i − 1)·tint, on the same scale, peaks marked.";
+  plot.caption = "The input acceleration (the record as analysed, taken as the motion " +
+                 input_place(summary) +
+                 ") and the acceleration of the free surface (vem-yx-motion/input.acc "
+                 "and surface.acc) against time t = (i − 1)·tint, on the same scale, peaks marked.";
   return plot;
 }
 
@@ -317,6 +380,9 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
     strains = strains && rows[k].strain_mid && rows[k].stress_mid;
   const double top = rows.back().depth_top;  // of the half-space
   const double bottom = top > 0.0 ? top * 1.15 : 1.0;
+  // Markers show each layer's value while they stand apart; with hundreds of thin sublayers
+  // they would only blot out the lines.
+  const bool marked = rows.size() <= kMostLabelledLayers;
 
   std::string& d = plot.data;
   d = "# depth of the layer's top [m], peak acceleration there [unit of the record] "
@@ -330,14 +396,21 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
   double largest_strain = 0.0;
   double largest_stress = 0.0;
   if (strains) {
-    d += "# depth of the layer's middle [m], peak shear strain [%], peak shear stress [unit of "
-         "gmod] (profile.csv)\n";
+    // The values of a layer's middle stand for the whole layer: one step over its thickness.
+    d += "# depth [m], peak shear strain [%], peak shear stress [unit of gmod] (profile.csv, at "
+         "the middle of each layer) as steps over each layer, top and bottom\n";
     for (std::size_t k = 0; k + 1 < rows.size(); ++k) {
-      d += data_number(*rows[k].depth_mid) + " " + data_number(*rows[k].strain_mid) + " " +
-           data_number(*rows[k].stress_mid) + "\n";
+      const std::string values =
+          " " + data_number(*rows[k].strain_mid) + " " + data_number(*rows[k].stress_mid) + "\n";
+      d += data_number(rows[k].depth_top) + values;
+      d += data_number(rows[k].depth_bottom) + values;
       largest_strain = std::max(largest_strain, *rows[k].strain_mid);
       largest_stress = std::max(largest_stress, *rows[k].stress_mid);
     }
+    d += "\n\n# depth of the layer's middle [m], peak shear strain [%], peak shear stress\n";
+    for (std::size_t k = 0; k + 1 < rows.size(); ++k)
+      d += data_number(*rows[k].depth_mid) + " " + data_number(*rows[k].strain_mid) + " " +
+           data_number(*rows[k].stress_mid) + "\n";
   } else {
     d += "# no strain or stress: vem-yx-motion was given no acceleration unit\n";
   }
@@ -357,30 +430,45 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
   s += "set ylabel \"Depth [m]\"\n";
   s += "set object 1 rect from graph 0, first " + data_number(top) + " to graph 1, first " +
        data_number(bottom) + " behind fc rgb \"#efe8d8\" fs solid 1.0 noborder\n";
-  const auto panel = [&](double largest, const std::string& label, int index, int column,
-                         int style) {
-    std::string p = "set xlabel " + in_quotes(label) + "\n";
-    p += "set xrange [0:" + data_number(largest > 0.0 ? 1.15 * largest : 1.0) + "]\n";
-    p += "plot \"" + plot.name + ".dat\" index " + std::to_string(index) + " using " +
-         std::to_string(column) + ":1 with linespoints ls " + std::to_string(style) +
-         " lw 2 pt 7 ps 0.9\n";
-    return p;
+  // At most about four tic marks: small strains have long labels, which would run together.
+  const auto range_of = [&](double largest, const std::string& label) {
+    const double high = largest > 0.0 ? 1.15 * largest : 1.0;
+    const double unit = std::pow(10.0, std::floor(std::log10(high / 4.0)));
+    double step = unit;
+    for (const double factor : {2.0, 5.0, 10.0})
+      if (high / step > 4.0) step = factor * unit;
+    return "set xlabel " + in_quotes(label) + "\nset xrange [0:" + data_number(high) +
+           "]\nset xtics 0, " + data_number(step) + "\n";
   };
+  const std::string file = "\"" + plot.name + ".dat\"";
   if (!strains)
     s += "set label 1 \"no strain or stress: vem-yx-motion had no acceleration unit\" at graph "
          "0.98, graph 0.04 right tc rgb \"#7a6a48\" front\n";
-  s += panel(largest_acceleration, "Peak acceleration [unit of the record]", 0, 2, 1);
+  s += range_of(largest_acceleration, "Peak acceleration [unit of the record]");
+  s += "plot " + file + " index 0 using 2:1 with " +
+       (marked ? std::string("linespoints ls 1 lw 2 pt 7 ps 0.9\n") : "lines ls 1 lw 2\n");
   if (strains) {
     s += "unset ylabel\n";
-    s += panel(largest_strain, "Peak shear strain [%]", 1, 2, 2);
-    s += panel(largest_stress, "Peak shear stress [unit of gmod]", 1, 3, 4);
+    const auto steps = [&](int column, int line) {
+      std::string p = "plot " + file + " index 1 using " + std::to_string(column) +
+                      ":1 with lines ls " + std::to_string(line) + " lw 2";
+      if (marked)
+        p += ", \\\n     " + file + " index 2 using " + std::to_string(column) +
+             ":1 with points ls " + std::to_string(line) + " pt 7 ps 0.9";
+      return p + "\n";
+    };
+    s += range_of(largest_strain, "Peak shear strain [%]");
+    s += steps(2, 2);
+    s += range_of(largest_stress, "Peak shear stress [unit of gmod]");
+    s += steps(3, 4);
     s += "unset multiplot\n";
   }
   plot.caption =
       "Peak acceleration at the top of every layer within the profile (the surface at depth 0, "
       "the half-space shaded)";
   plot.caption += strains ? ", and the peak shear strain and stress at the middle of every layer, "
-                            "against depth (vem-yx-motion/profile.csv)."
+                            "drawn as a step over the layer's thickness, against depth "
+                            "(vem-yx-motion/profile.csv)."
                           : " against depth (vem-yx-motion/profile.csv). No strain or stress: "
                             "vem-yx-motion had no acceleration unit; give it with --acc-unit or a "
                             "/motin/ section of vem-yx.idt.";
@@ -388,6 +476,15 @@ PlotFiles peaks_plot(std::span<const ProfileRow> rows) {
 }
 
 }  // namespace
+
+std::string input_place(const MotionSummary& summary) {
+  const std::string layer = summary.input_layer ? std::to_string(*summary.input_layer) : "";
+  if (summary.input_type == "within" && summary.input_layer)
+    return "within the ground at the top of layer " + layer;
+  if (!summary.input_at_half_space && summary.input_layer)
+    return "where layer " + layer + " would crop out";
+  return "where the half-space crops out";
+}
 
 MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
   MotionPlots result;
@@ -410,7 +507,7 @@ MotionPlots motion_plots(const fs::path& run_dir, const MotionRun& run) {
     const std::vector<ProfileRow> profile = read_profile(folder, run);
     double damping = kDefaultDamping;
     const std::vector<SpectrumPointRow> spectra = read_spectra(folder, damping);
-    result.plots = {acceleration_plot(input, surface, run.time_step),
+    result.plots = {acceleration_plot(input, surface, run.time_step, result.summary),
                     spectra_plot(spectra, damping), peaks_plot(profile)};
     result.written = local_time(written);
   } catch (const NotCurrent& reason) {

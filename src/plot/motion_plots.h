@@ -26,7 +26,12 @@ struct MotionRun {
   std::span<const double> input_motion;  ///< the record as analysed: N values
   double time_step = 0.0;                ///< `tint`
   std::string_view frag;
-  std::span<const common::Layer> layers;              ///< layer 1 first, the half-space last
+  /// The computational layers (the input's layers, split where /split/ says), the half-space
+  /// last, with the input's layer number of each and its sublayer within that layer (1..).
+  std::span<const common::Layer> layers;
+  std::span<const int> layer_number;
+  std::span<const int> sublayer;
+  bool split = false;                                 ///< vem-yx.idt splits its layers (/split/)
   std::vector<std::filesystem::path> changed_inputs;  ///< vem-yx.idt and its record file
 };
 
@@ -40,7 +45,17 @@ struct MotionSummary {
   double period_max_psa_ratio = 0.0;
   std::optional<double> max_psa_surface;  ///< when the file gives it
   std::optional<double> damping;          ///< of its PSA values, when the file gives it
+  // How the motion was computed, when the file says (files written before do not).
+  std::optional<double> n_padded;   ///< points of the padded transform
+  std::string complex_modulus;      ///< seed, kramer or dormieux
+  std::optional<int> input_layer;   ///< the input's layer at whose top the motion is given
+  std::string input_type;           ///< outcrop or within
+  bool input_at_half_space = true;  ///< input_layer is the half-space (or not given)
 };
+
+/// Where the companion gave the input motion, as a phrase: "where the half-space crops out",
+/// "where layer 3 would crop out", "within the ground at the top of layer 3".
+std::string input_place(const MotionSummary& summary);
 
 struct MotionPlots {
   bool present = false;  ///< the run folder holds vem-yx-motion/

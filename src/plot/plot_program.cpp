@@ -175,7 +175,7 @@ std::pair<std::vector<double>, std::vector<double>> columns(std::span<const Poin
   return result;
 }
 
-RunIdentity run_identity(const run::LoadedRun& run) {
+RunIdentity run_identity(const run::LoadedRun& run, bool with_run_files) {
   RunIdentity identity;
   identity.title = input_title(run.text);
   identity.record_file = run.input.record_file;
@@ -184,33 +184,59 @@ RunIdentity run_identity(const run::LoadedRun& run) {
   const fs::path absolute = fs::absolute(run.dir, ignored);
   identity.folder = absolute.lexically_normal().string();
   if (identity.folder.size() > 1 && identity.folder.ends_with('/')) identity.folder.pop_back();
-  identity.run_time = local_time(run_time(run.dir));
+  identity.run_time = with_run_files ? local_time(run_time(run.dir)) : std::string();
   identity.report_time = local_time(std::chrono::system_clock::now());
   identity.version = common::kVersion;
   return identity;
 }
 
+/// The layer table of the response file, as vem-yx would write it for `layers`: for a ground
+/// beyond vem-yx, which writes no run files.
+std::vector<LayerRow> layer_rows(std::span<const common::Layer> layers) {
+  std::vector<LayerRow> rows;
+  rows.reserve(layers.size());
+  for (std::size_t j = 0; j < layers.size(); ++j) {
+    const common::Layer& layer = layers[j];
+    LayerRow row;
+    row.number = static_cast<int>(j + 1);
+    row.thickness = layer.thickness;
+    row.density = layer.density;
+    row.velocity = layer.velocity;
+    row.damping_ratio = layer.damping_ratio;
+    row.impedance_ratio =
+        j + 1 < layers.size()
+            ? (layer.density * layer.velocity) / (layers[j + 1].density * layers[j + 1].velocity)
+            : 1.0;
+    row.natural_period = 4.0 * layer.thickness / layer.velocity;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace
 
 Report describe_run(const run::LoadedRun& run) {
-  const RunFiles files = read_run_files(run);
-  check_fresh(run.dir, files);
-  check_belong_together(run, files);
+  // A ground beyond vem-yx has no run files: its report draws what the companions wrote.
+  const bool with_run_files = run.vem_yx_can_run();
+  RunFiles files;
+  if (with_run_files) {
+    files = read_run_files(run);
+    check_fresh(run.dir, files);
+    check_belong_together(run, files);
+  } else if (run.has_record()) {
+    const fs::path name(run.input.record_file);
+    files.record_path = name.is_absolute() ? name : run.dir / name;
+  }
   const common::Settings& settings = run.settings;  // as the run used them: N is the record's
   const int n = settings.n_points;
 
   const std::vector<ResponsePoint> response =
-      response_points(files.response.rows, n, settings.time_step);
+      with_run_files ? response_points(files.response.rows, n, settings.time_step)
+                     : std::vector<ResponsePoint>();
   const auto [frequency, amplification] =
       columns<ResponsePoint>(response, &ResponsePoint::frequency, &ResponsePoint::amplification);
   const std::optional<Peak> highest = highest_point(frequency, amplification);
   const std::optional<Peak> fundamental = first_peak(frequency, amplification);
-
-  const std::vector<SpectrumPoint> spectrum =
-      spectrum_points(files.spectrum, n, settings.time_step);
-  const auto [spectrum_frequency, fourier_amplitude] = columns<SpectrumPoint>(
-      spectrum, &SpectrumPoint::frequency, &SpectrumPoint::fourier_amplitude);
-  const std::vector<double> smoothed = konno_ohmachi(spectrum_frequency, fourier_amplitude);
 
   // The record whose spectra the run wrote.
   const int passes = run::filter_passes(settings);
@@ -218,13 +244,18 @@ Report describe_run(const run::LoadedRun& run) {
 
   const int ifrag = settings.ifrag;
   Report report;
-  report.plots = {
-      record_plot(run.record, analysed, settings.time_step, ifrag, passes),
-      fourier_plot(spectrum, smoothed, ifrag),
-      amplification_plot(response, fundamental),
-      input_surface_plot(response, ifrag),
-      profile_plot(run.input.layers),
-  };
+  report.plots.push_back(record_plot(run.record, analysed, settings.time_step, ifrag, passes));
+  if (with_run_files) {
+    const std::vector<SpectrumPoint> spectrum =
+        spectrum_points(files.spectrum, n, settings.time_step);
+    const auto [spectrum_frequency, fourier_amplitude] = columns<SpectrumPoint>(
+        spectrum, &SpectrumPoint::frequency, &SpectrumPoint::fourier_amplitude);
+    const std::vector<double> smoothed = konno_ohmachi(spectrum_frequency, fourier_amplitude);
+    report.plots.push_back(fourier_plot(spectrum, smoothed, ifrag));
+    report.plots.push_back(amplification_plot(response, fundamental));
+    report.plots.push_back(input_surface_plot(response, ifrag));
+  }
+  report.plots.push_back(profile_plot(run.ground.layers, run.ground.layer));
   try {
     for (PlotFiles& plot : iteration_plots(run.dir, run.input.layers))
       report.plots.push_back(std::move(plot));
@@ -237,7 +268,10 @@ Report describe_run(const run::LoadedRun& run) {
   motion_run.input_motion = analysed;
   motion_run.time_step = settings.time_step;
   motion_run.frag = run.input.frag;
-  motion_run.layers = run.input.layers;
+  motion_run.layers = run.ground.layers;
+  motion_run.layer_number = run.ground.layer;
+  motion_run.sublayer = run.ground.sublayer;
+  motion_run.split = run.ground.size() != run.input.layers.size();
   motion_run.changed_inputs = {run.dir / common::kInputFileName};
   if (!files.record_path.empty()) motion_run.changed_inputs.push_back(files.record_path);
   const MotionPlots motion = motion_plots(run.dir, motion_run);
@@ -248,17 +282,23 @@ Report describe_run(const run::LoadedRun& run) {
       for (const char* extension : {".dat", ".gp", ".svg"})
         report.stale.push_back(std::string(name) + extension);
 
+  const std::vector<LayerRow> computed_layers =
+      with_run_files ? std::vector<LayerRow>() : layer_rows(run.input.layers);
   ReportContent content;
-  content.identity = run_identity(run);
+  content.identity = run_identity(run, with_run_files);
   content.settings = settings;
   content.input_ndat = run.input.settings.n_points;
   content.filter_passes = passes;
-  content.layers = files.response.layers;
+  content.layers = with_run_files ? std::span<const LayerRow>(files.response.layers)
+                                  : std::span<const LayerRow>(computed_layers);
+  content.computational_layers = run.ground.size();
+  content.split = run.split;
+  content.without_run_files = run.beyond_vem_yx;
   content.highest = highest;
   content.fundamental = fundamental;
   content.plots = std::span<const PlotFiles>(report.plots).first(run_plots);
   content.motion = &motion;
-  content.site = site_descriptors(run.input.layers);
+  content.site = site_descriptors(run.ground.layers);
   report.page = report_page(content);
   return report;
 }

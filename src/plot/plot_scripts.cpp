@@ -354,7 +354,7 @@ PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag) {
   return plot;
 }
 
-PlotFiles profile_plot(std::span<const common::Layer> layers) {
+PlotFiles profile_plot(std::span<const common::Layer> layers, std::span<const int> layer_number) {
   PlotFiles plot;
   plot.name = "profile";
   plot.caption =
@@ -399,9 +399,15 @@ PlotFiles profile_plot(std::span<const common::Layer> layers) {
   plot.height = 600;
   s = preamble(plot.name, "The profile: shear-wave velocity and damping ratio against depth.",
                plot.height);
-  s += "set multiplot layout 1,2 title \"Profile: " + std::to_string(n - 1) +
-       (n == 2 ? " layer" : " layers") +
-       " over the half-space\" font \",17\" margins 0.09, 0.97, 0.14, 0.9 spacing 0.09\n";
+  // A split ground keeps its layers' properties in every sublayer: the steps are those of the
+  // input's layers, and the title says how finely they are computed.
+  const std::size_t input_soil =
+      layer_number.size() == n && n > 1 ? static_cast<std::size_t>(layer_number[n - 2]) : n - 1;
+  std::string title = "Profile: " + std::to_string(input_soil) +
+                      (input_soil == 1 ? " layer" : " layers") + " over the half-space";
+  if (input_soil != n - 1) title += ", computed in " + std::to_string(n - 1) + " sublayers";
+  s += "set multiplot layout 1,2 title \"" + title +
+       "\" font \",17\" margins 0.09, 0.97, 0.14, 0.9 spacing 0.09\n";
   s += "unset key\n";
   s += "set yrange [" + data_number(bottom) + ":0]\n";
   s += "set ylabel \"Depth [m]\"\n";

@@ -3,6 +3,7 @@
 // input, only fixed words and numbers, so they can be edited and run again as they are.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,10 @@ using layered::LayerRow;
 using layered::ResponseFile;
 using layered::ResponseRow;
 using spectral::SpectrumRow;
+
+/// The most layers whose plots mark or label each of them: beyond it (hundreds of sublayers)
+/// the lines alone stay legible.
+inline constexpr std::size_t kMostLabelledLayers = 30;
 
 /// One plot: `name`.dat, `name`.gp and, once gnuplot has run, `name`.svg.
 struct PlotFiles {
@@ -67,8 +72,11 @@ PlotFiles amplification_plot(std::span<const ResponsePoint> points,
 /// log-log.
 PlotFiles input_surface_plot(std::span<const ResponsePoint> points, int ifrag);
 
-/// Shear-wave velocity and damping ratio against depth as steps, `layers` from layer 1, with the
-/// last one the half-space (`nlay`), drawn to a depth below its top and shaded.
-PlotFiles profile_plot(std::span<const common::Layer> layers);
+/// Shear-wave velocity and damping ratio against depth as steps, one for each of `layers` from
+/// layer 1, with the last one the half-space (`nlay`), drawn to a depth below its top and
+/// shaded. `layers` may be computational layers (a split ground): `layer_number` then gives the
+/// input's layer of each, and the title counts both.
+PlotFiles profile_plot(std::span<const common::Layer> layers,
+                       std::span<const int> layer_number = {});
 
 }  // namespace plot

@@ -66,7 +66,8 @@ std::string motion_section(const MotionPlots& motion) {
   const std::string damping =
       s.damping ? " at " + readable_number(100.0 * *s.damping) + " % damping" : std::string();
   page += "<p class=\"note\">From vem-yx-motion/ (written " + html_escaped(motion.written) +
-          "): the record as analysed taken as the motion where the half-space crops out, the "
+          "): the record as analysed taken as the motion " + input_place(s) +
+          ", the "
           "motion of the free surface, their response spectra and the peaks through the "
           "profile. Accelerations and PSA are in the unit of the record; the values below are "
           "those of summary.csv.</p>\n";
@@ -85,6 +86,17 @@ std::string motion_section(const MotionPlots& motion) {
                       readable_number(s.max_psa_ratio));
   page += summary_row("Period of the largest ratio [s]", "period_max_psa_ratio",
                       readable_number(s.period_max_psa_ratio));
+  // How the companion computed them; a folder written before these rows has none of them.
+  if (s.input_layer)
+    page += summary_row("Layer at whose top the input is given", "input_layer",
+                        std::to_string(*s.input_layer));
+  if (!s.input_type.empty())
+    page += summary_row("Input motion given as", "input_type", html_escaped(s.input_type));
+  if (!s.complex_modulus.empty())
+    page += summary_row("Form of the complex modulus", "complex_modulus",
+                        html_escaped(s.complex_modulus));
+  if (s.n_padded)
+    page += summary_row("Points of the padded transform", "n_padded", readable_number(*s.n_padded));
   page += "</table>\n";
   for (const PlotFiles& plot : motion.plots) page += figure(plot);
   return page;
@@ -135,26 +147,35 @@ std::string report_page(const ReportContent& content) {
                     ? code(html_escaped(id.record_file)) + ", frag " + code(html_escaped(id.frag))
                     : "none: a unit input spectrum (ifrag = " + std::to_string(s.ifrag) + ")");
   page += setting_row("Run directory", code(html_escaped(id.folder)));
-  page += setting_row("Run files written", html_escaped(id.run_time));
+  const bool run_files = content.without_run_files.empty();
+  page += setting_row("Run files written",
+                      run_files ? html_escaped(id.run_time)
+                                : "none: " + html_escaped(content.without_run_files) +
+                                      ", so vem-yx writes no run files for it");
   page += setting_row("Report made",
                       html_escaped(id.report_time) + " by vem-yx-plot " + html_escaped(id.version));
   page += "</table>\n";
   page +=
-      "<p class=\"note\">From vem-yx.idt, vem-yx.odt, Acci-yx.frd and Ampo-yx.frd of this run. "
+      std::string("<p class=\"note\">") +
+      (run_files ? "From vem-yx.idt, vem-yx.odt, Acci-yx.frd and Ampo-yx.frd of this run. "
+                 : "From vem-yx.idt and the record: without run files of vem-yx there is no "
+                   "amplification nor spectrum of the run. ") +
       "Each plot is drawn by gnuplot from the data file and the script of the same name in "
       "this folder; edit a script and run <code>gnuplot NAME.gp</code> here to draw it again. " +
       std::string(kRowLabelSentence) + "</p>\n";
 
   page += "<h2>Result</h2>\n<table class=\"settings result\">\n";
-  page += setting_row("Peak amplification A1/An",
-                      content.highest ? readable_number(content.highest->value) + " at " +
-                                            frequency_and_period(*content.highest)
-                                      : "none (no finite value)");
-  page += setting_row("Fundamental frequency f₀ (lowest peak of A1/An)",
-                      content.fundamental
-                          ? frequency_and_period(*content.fundamental) +
-                                ", A1/An = " + readable_number(content.fundamental->value)
-                          : "none within the frequencies of the run");
+  if (run_files) {
+    page += setting_row("Peak amplification A1/An",
+                        content.highest ? readable_number(content.highest->value) + " at " +
+                                              frequency_and_period(*content.highest)
+                                        : "none (no finite value)");
+    page += setting_row("Fundamental frequency f₀ (lowest peak of A1/An)",
+                        content.fundamental
+                            ? frequency_and_period(*content.fundamental) +
+                                  ", A1/An = " + readable_number(content.fundamental->value)
+                            : "none within the frequencies of the run");
+  }
   const SiteDescriptors& site = content.site;
   page += setting_row("Site period 4·Σ(H/V<sub>s</sub>) of the layers above the half-space",
                       site.site_period > 0.0
@@ -235,6 +256,16 @@ std::string report_page(const ReportContent& content) {
     top += layer.thickness;
   }
   page += "</table>\n";
+  if (content.split)
+    page +=
+        "<p class=\"note\">" + code("/split/") +
+        " (fmax = " + readable_number(content.split->fmax) +
+        " Hz, frac = " + readable_number(content.split->frac) + ") splits the " +
+        std::to_string(content.layers.empty() ? 0 : content.layers.size() - 1) +
+        " layers above the half-space into " +
+        std::to_string(content.computational_layers > 0 ? content.computational_layers - 1 : 0) +
+        " sublayers for the companions; vem-yx computes the layers as they are. The profile "
+        "and the peaks are drawn by sublayer.</p>\n";
 
   page += "<h2>Plots</h2>\n";
   for (const PlotFiles& plot : content.plots) page += figure(plot);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ground.h"
 #include "common/settings.h"
 #include "plot/motion_plots.h"
 #include "plot/peaks.h"
@@ -28,10 +29,15 @@ struct RunIdentity {
 
 struct ReportContent {
   RunIdentity identity;
-  common::Settings settings;         ///< as the run used them (`ndat` after the record)
-  int input_ndat = 0;                ///< `ndat` as vem-yx.idt gives it
-  int filter_passes = 1;             ///< passes of the filter behind the spectra
-  std::span<const LayerRow> layers;  ///< the layer table of the response file
+  common::Settings settings;             ///< as the run used them (`ndat` after the record)
+  int input_ndat = 0;                    ///< `ndat` as vem-yx.idt gives it
+  int filter_passes = 1;                 ///< passes of the filter behind the spectra
+  std::span<const LayerRow> layers;      ///< the layer table of the response file
+  std::size_t computational_layers = 0;  ///< the layers as computed (split), the half-space too
+  std::optional<common::Split> split;    ///< /split/ of vem-yx.idt, when given
+  /// Why vem-yx writes no run files for this ground ("the ground has 300 layers, vem-yx takes
+  /// 20"); empty when the report is drawn from them.
+  std::string without_run_files;
   std::optional<Peak> highest;       ///< the largest A1/An
   std::optional<Peak> fundamental;   ///< the lowest peak of A1/An
   std::span<const PlotFiles> plots;  ///< shown in this order as `name`.svg

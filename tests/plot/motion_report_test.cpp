@@ -10,6 +10,7 @@
 
 #include "common/companion_files.h"
 #include "common/exit_status.h"
+#include "data_blocks.h"
 #include "motion/motion_program.h"
 #include "plot_outcome.h"
 #include "run/run_driver.h"
@@ -45,12 +46,13 @@ const char* const kSpectra =
     "period_s,damping,psa_input,psa_surface,ratio\n"
     "0.1,0.02,9,9,1\n1,0.02,9,9,1\n0.1,0.05,2,5,2.5\n1,0.05,4,6,1.5\n";
 const char* const kProfile =
-    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid\n"
-    "1,0,2,300,0.05,12\n2,4,7,200,0.02,15\n3,10,,100,,\n";
+    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer\n"
+    "1,0,2,300,0.05,12,1\n2,4,7,200,0.02,15,1\n3,10,,100,,,1\n";
 const char* const kSummary =
     "quantity,value\npga_input,123.4\npga_surface,301.7\npga_ratio,2.445\ndamping,0.05\n"
     "max_psa_surface,6\nperiod_max_psa_surface,1.25\nmax_psa_ratio,2.5\n"
-    "period_max_psa_ratio,0.1\nn_points,16\ntime_step,0.01\n";
+    "period_max_psa_ratio,0.1\nn_points,16\ntime_step,0.01\nn_padded,64\n"
+    "complex_modulus,kramer\ninput_layer,2\ninput_type,within\n";
 
 /// Surface value i of the fixture: exact in binary.
 double surface_value(int i) { return 0.5 * i - 3.0; }
@@ -78,27 +80,7 @@ std::vector<double> input_values(const fs::path& dir) {
   return values;
 }
 
-/// The blocks of a data file of the plots, each a list of rows of numbers.
-std::vector<std::vector<std::vector<double>>> data_blocks(const fs::path& file) {
-  std::vector<std::vector<std::vector<double>>> blocks(1);
-  std::istringstream text(read_file(file));
-  std::string line;
-  int blank = 0;
-  while (std::getline(text, line)) {
-    if (line.empty()) {
-      if (++blank == 2 && !blocks.back().empty()) blocks.emplace_back();
-      continue;
-    }
-    blank = 0;
-    if (line[0] == '#') continue;
-    std::istringstream items(line);
-    std::vector<double> row;
-    for (double v; items >> v;) row.push_back(v);
-    blocks.back().push_back(row);
-  }
-  if (blocks.back().empty()) blocks.pop_back();
-  return blocks;
-}
+using plot_test::data_blocks;
 
 using plot_test::Outcome;
 
@@ -151,12 +133,15 @@ TEST(MotionReport, DrawsTheFilesOfTheCompanion) {
   EXPECT_EQ(spectra[0], (std::vector<std::vector<double>>{{0.1, 2, 5, 2.5}, {1, 4, 6, 1.5}}));
   EXPECT_NE(read_file(plots / "motion_spectra.gp").find("set logscale x"), std::string::npos);
 
-  // Peak acceleration at the layer tops down to the half-space, strain and stress at the
-  // middles; depths positive and the axis drawn downwards.
+  // Peak acceleration at the layer tops down to the half-space, strain and stress of the
+  // middles as a step over each layer and as points at the middles; depths positive and the
+  // axis drawn downwards.
   const auto peaks = data_blocks(plots / "motion_peaks.dat");
-  ASSERT_EQ(peaks.size(), 2u);
+  ASSERT_EQ(peaks.size(), 3u);
   EXPECT_EQ(peaks[0], (std::vector<std::vector<double>>{{0, 300}, {4, 200}, {10, 100}}));
-  EXPECT_EQ(peaks[1], (std::vector<std::vector<double>>{{2, 0.05, 12}, {7, 0.02, 15}}));
+  EXPECT_EQ(peaks[1], (std::vector<std::vector<double>>{
+                          {0, 0.05, 12}, {4, 0.05, 12}, {4, 0.02, 15}, {10, 0.02, 15}}));
+  EXPECT_EQ(peaks[2], (std::vector<std::vector<double>>{{2, 0.05, 12}, {7, 0.02, 15}}));
   const std::string peaks_script = read_file(plots / "motion_peaks.gp");
   EXPECT_NE(peaks_script.find("set yrange [11.5:0]"), std::string::npos) << peaks_script;
 
@@ -166,12 +151,18 @@ TEST(MotionReport, DrawsTheFilesOfTheCompanion) {
                           "<td><code>pga_ratio</code></td><td class=\"n\">2.445</td>",
                           "<td><code>period_max_psa_surface</code></td><td class=\"n\">1.25</td>",
                           "<td><code>max_psa_ratio</code></td><td class=\"n\">2.5</td>",
-                          "<td><code>period_max_psa_ratio</code></td><td class=\"n\">0.1</td>"})
+                          "<td><code>period_max_psa_ratio</code></td><td class=\"n\">0.1</td>",
+                          "<td><code>n_padded</code></td><td class=\"n\">64</td>",
+                          "<td><code>complex_modulus</code></td><td class=\"n\">kramer</td>",
+                          "<td><code>input_layer</code></td><td class=\"n\">2</td>",
+                          "<td><code>input_type</code></td><td class=\"n\">within</td>",
+                          "within the ground at the top of layer 2"})
     EXPECT_NE(report.find(row), std::string::npos) << row;
   for (const char* name : {"motion_acceleration", "motion_spectra", "motion_peaks"})
     EXPECT_NE(report.find("<img src=\"" + std::string(name) + ".svg\""), std::string::npos);
 
-  // Without 5 % the first damping; without strains (no unit given) the acceleration alone.
+  // Without 5 % the first damping; without strains (no unit given) the acceleration alone. A
+  // profile.csv written before the sublayer column draws as one of whole layers.
   write_file(dir.path() / "vem-yx-motion/spectra.csv",
              "period_s,damping,psa_input,psa_surface,ratio\n0.2,0.02,3,4,1.25\n");
   write_file(dir.path() / "vem-yx-motion/profile.csv",
