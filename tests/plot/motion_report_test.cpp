@@ -46,8 +46,9 @@ const char* const kSpectra =
     "period_s,damping,psa_input,psa_surface,ratio\n"
     "0.1,0.02,9,9,1\n1,0.02,9,9,1\n0.1,0.05,2,5,2.5\n1,0.05,4,6,1.5\n";
 const char* const kProfile =
-    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer\n"
-    "1,0,2,300,0.05,12,1\n2,4,7,200,0.02,15,1\n3,10,,100,,,1\n";
+    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer,max_rel_disp_top,"
+    "max_rel_vel_top,max_stress_ratio_mid\n"
+    "1,0,2,300,0.05,12,1,0.02,0.3,0.4\n2,4,7,200,0.02,15,1,0.01,0.2,0.3\n3,10,,100,,,1,0,0,\n";
 const char* const kSummary =
     "quantity,value\npga_input,123.4\npga_surface,301.7\npga_ratio,2.445\ndamping,0.05\n"
     "max_psa_surface,6\nperiod_max_psa_surface,1.25\nmax_psa_ratio,2.5\n"
