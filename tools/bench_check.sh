@@ -24,7 +24,7 @@ else
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMYX_BENCH=ON -DVEMYX_TESTS=OFF \
     >/dev/null
 fi
-cmake --build "$build" -j2 --target vemyx_bench vemyx_process_bench
+cmake --build "$build" -j"$(nproc)" --target vemyx_bench vemyx_process_bench
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -17,7 +17,7 @@ command -v "$cxx" >/dev/null || { echo "fuzz.sh: $cxx not found (tools/setup.sh 
 build=build-fuzz
 CXX="$cxx" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMYX_FUZZ=ON \
   -DVEMYX_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/findings"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -23,7 +23,7 @@ else
   build="build-example"
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMYX_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j2
+cmake --build "$build" -j"$(nproc)"
 bin="$(realpath "$build")"
 rm -rf scratch/site-a
 mkdir -p scratch

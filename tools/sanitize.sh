@@ -8,6 +8,6 @@ flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=al
 flags="$flags -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVEMYX_STATIC=OFF \
   -DCMAKE_CXX_FLAGS="-O1 $flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build build-sanitize -j2
+cmake --build build-sanitize -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure
+  ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure

@@ -9,5 +9,5 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEMYX_WERROR=ON -DVEMYX_TESTS=ON \
   -DVEMYX_BENCH="${VEMYX_BENCH:-OFF}" >/dev/null
-cmake --build build -j2
-ctest --test-dir build --output-on-failure
+cmake --build build -j"$(nproc)"
+ctest --test-dir build -j"$(nproc)" --output-on-failure
