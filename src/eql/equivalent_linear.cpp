@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/companion_files.h"
 #include "common/exit_status.h"
 #include "eql/strain_analysis.h"
 #include "motion/ground_motions.h"
@@ -48,6 +49,25 @@ void require_finite(std::span<const double> peaks, std::span<const common::Layer
   }
 }
 
+/// Dormieux's form G(√(1 − 4h²) + 2ih) has no real part above h = 0.5, which the curves' damping
+/// (Masing's up to 2/π) can reach: refused with the layer and the iteration, never a strain
+/// that is not finite.
+void require_usable_damping(std::span<const common::Layer> ground, const motion::GroundModel& model,
+                            int iteration, std::span<const std::string> names) {
+  if (model.modulus != common::ComplexModulus::kDormieux) return;
+  for (std::size_t j = 0; j < ground.size(); ++j) {
+    if (ground[j].damping_ratio <= 0.5) continue;
+    const std::string name = j < names.size()         ? names[j]
+                             : j + 1 == ground.size() ? "the half-space"
+                                                      : "layer " + std::to_string(j + 1);
+    common::refuse(common::kExitBadInput,
+                   "the damping of " + name + " in iteration " + std::to_string(iteration) + ", " +
+                       common::csv_number(100.0 * ground[j].damping_ratio) +
+                       " %, is above 50 %, which the dormieux complex modulus, G(sqrt(1 - 4h^2) "
+                       "+ 2ih), cannot take");
+  }
+}
+
 }  // namespace
 
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
@@ -65,6 +85,7 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
   StrainAnalysis analysis(input, settings.time_step, settings.acc_unit, model);
   for (int iteration = 1; iteration <= settings.maxit; ++iteration) {
     const std::vector<common::Layer> ground = with_properties(layers, result.properties);
+    require_usable_damping(ground, model, iteration, names);
     std::vector<double> peak_pct = analysis.peak_strains(ground);
     require_finite(peak_pct, ground, settings.time_step, iteration, names);
     for (double& peak : peak_pct) peak *= 100.0;

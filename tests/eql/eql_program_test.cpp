@@ -237,6 +237,16 @@ TEST(EqlProgram, TheInputLocationAndTheComplexModulusReachTheStrains) {
   const std::string summary = read_file(dir.path() / "vem-yx-eql/vem-yx-motion/summary.csv");
   EXPECT_NE(summary.find("\ncomplex_modulus,kramer\n"), std::string::npos) << summary;
   EXPECT_NE(summary.find("\ninput_layer,2\n"), std::string::npos) << summary;
+
+  // Masing damping far beyond 50 % on a very small reference strain: dormieux's form cannot take
+  // it, which is refused, not left to a strain that is not finite.
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, eqlin("0.65 0.5 30", " 1\n h\n 1 7 0.0001 1 1 0\n")));
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--complex-modulus", "dormieux"}),
+            common::kExitBadInput);
+  EXPECT_NE(err.find("the damping of layer 1 in iteration 2, "), std::string::npos) << err;
+  EXPECT_NE(err.find(" %, is above 50 %, which the dormieux complex modulus"), std::string::npos)
+      << err;
 }
 
 TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
