@@ -1,5 +1,6 @@
 #include "common/companion_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -167,6 +168,26 @@ std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& p
     for (std::size_t i = 0; i < row.fields.size(); ++i) values.push_back(table.number(row, i));
     rows.push_back(std::move(values));
   }
+  return rows;
+}
+
+std::vector<std::vector<double>> read_iterations_numbers(const std::filesystem::path& path) {
+  // The file's first bytes tell the layout before sublayers from today's; anything else is read
+  // as today's, whose reader then names what is wrong.
+  const std::string before(kIterationsHeaderWithoutSublayer);
+  std::string start(before.size() + 2, '\0');
+  std::error_code error;
+  if (fs::status(path, error).type() == fs::file_type::regular) {
+    std::ifstream in(path, std::ios::binary);
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (start.starts_with(before + "\n") || start.starts_with(before + "\r\n") || start == before)
+    return read_csv_numbers(path, before);
+  std::vector<std::vector<double>> rows = read_csv_numbers(path, kIterationsHeader);
+  const std::size_t columns = std::count(before.begin(), before.end(), ',') + 1;
+  for (std::vector<double>& row : rows)
+    if (row.size() == columns + 1) row.pop_back();
   return rows;
 }
 

@@ -37,6 +37,9 @@ inline constexpr std::string_view kSummaryHeader = "quantity,value";
 inline constexpr const char* kIterationsFile = "iterations.csv";
 inline constexpr const char* kCurvesFile = "curves.csv";
 inline constexpr std::string_view kIterationsHeader =
+    "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer";
+/// The header of iterations.csv before sublayers, which readers still take.
+inline constexpr std::string_view kIterationsHeaderWithoutSublayer =
     "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
 inline constexpr std::string_view kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";
 
@@ -121,6 +124,11 @@ CsvTable read_csv(std::istream& in, std::string name, std::string_view header);
 /// The rows of read_csv() with every field a number.
 std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& path,
                                                   std::string_view header);
+
+/// The rows of an iterations.csv with either header (kIterationsHeader, or the one before
+/// sublayers), every field a number, each row with the eight columns both have (the sublayer
+/// column left off), as read_csv_numbers() reads them.
+std::vector<std::vector<double>> read_iterations_numbers(const std::filesystem::path& path);
 
 /// The whole of a text input a companion reads (vem-yx.idt, a list, a periods file), as the
 /// run reads its own: only a plain file is read (anything else, a pipe included, is refused

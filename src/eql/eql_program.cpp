@@ -90,11 +90,13 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-eql/:\n"
       "  vem-yx.idt      the input with the strain-compatible gmod and hh on the layer lines and\n"
-      "                  without /eqlin/ and /eqtab/; the record file beside it\n"
+      "                  without /eqlin/ and /eqtab/ (with /split/: the sublayers as layers,\n"
+      "                  no /split/); the record file beside it\n"
       "  vem-yx.odt, Acci-yx.frd, Ampo-yx.frd   the run files of that ground, as vem-yx writes "
       "them\n"
       "  vem-yx-motion/  the motions of that ground, as vem-yx-motion writes them\n"
-      "  iterations.csv  every layer's effective strain and properties in every iteration\n"
+      "  iterations.csv  every layer's (and sublayer's) effective strain and properties in\n"
+      "                  every iteration\n"
       "  curves.csv      the curves the analysis used, sampled for plots\n\n"
       "Exit status: 0 converged; 2 the input or its record cannot be used; 3 no record data; 4\n"
       "the spectral window is refused; 5 a file cannot be read or written; 6 not converged\n"
@@ -111,15 +113,23 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   return options;
 }
 
-std::string iterations_csv(const IterationResult& result) {
+/// Computational layer `j` (from 0) as messages name it: its input layer, and its sublayer
+/// when /split/ is given.
+std::string layer_name(const run::LoadedRun& run, std::size_t j) {
+  std::string name = "layer " + std::to_string(run.ground.layer[j]);
+  if (run.split) name += ", sublayer " + std::to_string(run.ground.sublayer[j]);
+  return name;
+}
+
+std::string iterations_csv(const IterationResult& result, const common::Ground& ground) {
   common::CsvWriter csv(common::kIterationsHeader, common::kShortestDigits);
   for (std::size_t i = 0; i < result.steps.size(); ++i)
     for (std::size_t j = 0; j < result.steps[i].layers.size(); ++j) {
       const LayerStep& layer = result.steps[i].layers[j];
-      csv.integer(static_cast<long long>(i + 1)).integer(static_cast<long long>(j + 1));
+      csv.integer(static_cast<long long>(i + 1)).integer(ground.layer[j]);
       csv.number(layer.strain_eff_pct).number(layer.g_ratio).number(layer.damping_pct);
       csv.number(layer.gmod).number(100.0 * layer.change).integer(layer.limited ? 1 : 0);
-      csv.end_row();
+      csv.integer(ground.sublayer[j]).end_row();
     }
   return csv.str();
 }
@@ -175,6 +185,9 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
   run::require_record(run, "there is no motion to analyse");
   EqlAnalysis analysis;
   const std::vector<common::Layer>& layers = run.input.layers;
+  // An --input-layer beyond the ground is refused before any work.
+  analysis.ground =
+      motion::resolve_ground(run, options.input_layer, options.input_type, options.complex_modulus);
   try {
     const std::optional<double> acc_unit =
         options.acc_unit ? options.acc_unit : motion::read_acc_unit(run);
@@ -195,8 +208,18 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
                              analysis.acc_unit};
   analysis.strain_limit_pct = options.strain_limit_pct;
   if (options.strain_limit_pct) settings.strain_limit_pct = *options.strain_limit_pct;
-  analysis.result = iterate(input, settings, layers, analysis.curves);
-  analysis.layers = with_properties(layers, analysis.result.properties);
+  // Every computational layer iterates on its own strain, with the curve of its input layer.
+  const common::Ground& ground = run.ground;
+  std::vector<std::string> names;
+  for (std::size_t j = 0; j + 1 < ground.size(); ++j) {
+    analysis.computational_curves.push_back(
+        analysis.curves[static_cast<std::size_t>(ground.layer[j] - 1)]);
+    names.push_back(layer_name(run, j));
+  }
+  const motion::GroundModel model{analysis.ground.complex_modulus, analysis.ground.location};
+  analysis.result =
+      iterate(input, settings, ground.layers, analysis.computational_curves, model, names);
+  analysis.layers = with_properties(ground.layers, analysis.result.properties);
   analysis.converged = analysis.result.converged;
   return analysis;
 }
@@ -210,15 +233,19 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   const fs::path work = files.path();
   const std::optional<std::string> record_name =
       copy_record(run.dir, work, folder, analysis.layout);
-  files.write(common::kInputFileName,
-              strain_compatible_input(run.text, analysis.layout, analysis.input, analysis.layers,
-                                      record_name));
-  files.write(common::kIterationsFile, iterations_csv(analysis.result));
+  // With /split/ the copy holds the computational ground itself, so that it describes exactly
+  // the ground of the final motions.
+  const std::string copy =
+      strain_compatible_input(run.text, analysis.layout, analysis.input, analysis.layers,
+                              record_name, run.split ? &run.ground : nullptr);
+  files.write(common::kInputFileName, copy);
+  files.write(common::kIterationsFile, iterations_csv(analysis.result, run.ground));
   files.write(common::kCurvesFile, curves_csv(analysis.curves));
 
   // The strain-compatible ground as vem-yx and vem-yx-motion see it: through its written input.
   // A ground beyond vem-yx's limits gets no run files of vem-yx; everything else is the same.
-  const bool with_run_files = run.vem_yx_can_run();
+  const std::string beyond_vem_yx = run::beyond_vem_yx(copy);
+  const bool with_run_files = beyond_vem_yx.empty();
   if (with_run_files) {
     std::ostringstream run_console;
     const int run_status = run::execute(work, run_console);
@@ -229,8 +256,18 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   motion::MotionOptions motion_options;
   motion_options.acc_unit = analysis.acc_unit;
   motion_options.threads = motion_threads;
+  // The copy's layers are the computational ones: the input is given at the same layer, and
+  // profile.csv names the input's layers and sublayers as the analysis did.
+  motion_options.input_layer = static_cast<int>(analysis.ground.location.layer) + 1;
+  motion_options.input_type = analysis.ground.location.type;
+  motion_options.complex_modulus = analysis.ground.complex_modulus;
   try {
-    motion::write_motion_folder(work, motion::analyse(run::load_run(work), motion_options));
+    motion::Motions motions = motion::analyse(run::load_run(work), motion_options);
+    if (motions.layers.size() == run.ground.size()) {
+      motions.layer_number = run.ground.layer;
+      motions.sublayer = run.ground.sublayer;
+    }
+    motion::write_motion_folder(work, motions);
   } catch (const common::Refusal& refusal) {
     throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +
                                               folder.string() + ": " + refusal.what());
@@ -251,9 +288,9 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
         << " layer(s) strained beyond the end of their curve, held there (column limited of "
         << common::kIterationsFile << ")\n";
   if (!with_run_files)
-    out << kProgram << ": " << run.beyond_vem_yx << ": no vem-yx run files ("
-        << common::kEchoFileName << ", " << common::kSpectrumFileName << ", "
-        << common::kResponseFileName << ") in " << common::kEqlFolder << "/\n";
+    out << kProgram << ": " << beyond_vem_yx << ": no vem-yx run files (" << common::kEchoFileName
+        << ", " << common::kSpectrumFileName << ", " << common::kResponseFileName << ") in "
+        << common::kEqlFolder << "/\n";
   out << kProgram << ": wrote the strain-compatible ground in " << folder.string()
       << ": vem-yx.idt, the record, " << (with_run_files ? "the run files, " : "")
       << common::kMotionFolder << "/, " << common::kIterationsFile << "\n";
@@ -262,7 +299,8 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   const int strained = analysis.result.strain_limit_layer;
   if (strained != 0) {
     std::ostringstream err;
-    err << kProgram << ": the effective strain of layer " << strained << ", "
+    err << kProgram << ": the effective strain of "
+        << layer_name(run, static_cast<std::size_t>(strained - 1)) << ", "
         << steps.back().layers[static_cast<std::size_t>(strained - 1)].strain_eff_pct
         << " % in iteration " << steps.size() << ", exceeds --strain-limit "
         << *analysis.strain_limit_pct

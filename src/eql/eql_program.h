@@ -15,6 +15,7 @@
 #include "eql/equivalent_linear.h"
 #include "eql/input_copy.h"
 #include "eql/soil.h"
+#include "motion/ground_options.h"
 #include "run/load_run.h"
 
 namespace eql {
@@ -32,12 +33,16 @@ struct EqlOptions {
 /// The strain-compatible analysis of a run: its iteration, the ground it ends on, what the files
 /// need.
 struct EqlAnalysis {
-  EqlInput input;                     ///< /eqlin/ and /eqtab/ as read, with the lines they span
-  InputLayout layout;                 ///< the lines of the input that its copy changes
-  std::vector<LayerCurve> curves;     ///< of the layers above the half-space
-  double acc_unit = 0.0;              ///< accunit: of the options, else of /motin/
-  IterationResult result;             ///< every step, and the strain-compatible properties
-  std::vector<common::Layer> layers;  ///< the strain-compatible ground, nlay layers
+  EqlInput input;                  ///< /eqlin/ and /eqtab/ as read, with the lines they span
+  InputLayout layout;              ///< the lines of the input that its copy changes
+  std::vector<LayerCurve> curves;  ///< of the input's layers above the half-space
+  /// Of the computational layers above the half-space: each its input layer's curve.
+  std::vector<LayerCurve> computational_curves;
+  double acc_unit = 0.0;        ///< accunit: of the options, else of /motin/
+  motion::GroundChoice ground;  ///< where the motion is given, the complex modulus
+  IterationResult result;       ///< every step, and the strain-compatible properties
+  /// The strain-compatible ground: the computational layers (run.ground), the half-space last.
+  std::vector<common::Layer> layers;
   bool converged = false;
   std::optional<double> strain_limit_pct;  ///< of the options
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/companion_files.h"
 #include "common/exit_status.h"
 #include "eql/strain_analysis.h"
 #include "motion/ground_motions.h"
@@ -28,11 +29,12 @@ namespace {
 /// look converged: the iteration stops there, the ground blamed (2) when a layer lies beyond the
 /// computation's range, the program (1) otherwise.
 void require_finite(std::span<const double> peaks, std::span<const common::Layer> model,
-                    double time_step, int iteration) {
+                    double time_step, int iteration, std::span<const std::string> names) {
   for (std::size_t j = 0; j < peaks.size(); ++j) {
     if (std::isfinite(peaks[j])) continue;
-    const std::string what = "the peak strain at the middle of layer " + std::to_string(j + 1) +
-                             " in iteration " + std::to_string(iteration) + " is not finite";
+    const std::string name = j < names.size() ? names[j] : "layer " + std::to_string(j + 1);
+    const std::string what = "the peak strain at the middle of " + name + " in iteration " +
+                             std::to_string(iteration) + " is not finite";
     // From the second iteration on, gmod and hh are the curves' values, not the input's.
     const std::string cause = motion::ground_beyond_range(model, time_step, iteration == 1);
     if (cause.empty())
@@ -47,10 +49,30 @@ void require_finite(std::span<const double> peaks, std::span<const common::Layer
   }
 }
 
+/// Dormieux's form G(√(1 − 4h²) + 2ih) has no real part above h = 0.5, which the curves' damping
+/// (Masing's up to 2/π) can reach: refused with the layer and the iteration, never a strain
+/// that is not finite.
+void require_usable_damping(std::span<const common::Layer> ground, const motion::GroundModel& model,
+                            int iteration, std::span<const std::string> names) {
+  if (model.modulus != common::ComplexModulus::kDormieux) return;
+  for (std::size_t j = 0; j < ground.size(); ++j) {
+    if (ground[j].damping_ratio <= 0.5) continue;
+    const std::string name = j < names.size()         ? names[j]
+                             : j + 1 == ground.size() ? "the half-space"
+                                                      : "layer " + std::to_string(j + 1);
+    common::refuse(common::kExitBadInput,
+                   "the damping of " + name + " in iteration " + std::to_string(iteration) + ", " +
+                       common::csv_number(100.0 * ground[j].damping_ratio) +
+                       " %, is above 50 %, which the dormieux complex modulus, G(sqrt(1 - 4h^2) "
+                       "+ 2ih), cannot take");
+  }
+}
+
 }  // namespace
 
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
-                        std::span<const common::Layer> layers, std::span<const LayerCurve> curves) {
+                        std::span<const common::Layer> layers, std::span<const LayerCurve> curves,
+                        const motion::GroundModel& model, std::span<const std::string> names) {
   IterationResult result;
   std::vector<double> gmax;
   std::vector<double> hh;
@@ -60,11 +82,12 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
   }
   for (std::size_t j = 0; j < curves.size(); ++j)
     result.properties.push_back(small_strain_properties(curves[j], gmax[j], hh[j]));
-  StrainAnalysis analysis(input, settings.time_step, settings.acc_unit);
+  StrainAnalysis analysis(input, settings.time_step, settings.acc_unit, model);
   for (int iteration = 1; iteration <= settings.maxit; ++iteration) {
-    const std::vector<common::Layer> model = with_properties(layers, result.properties);
-    std::vector<double> peak_pct = analysis.peak_strains(model);
-    require_finite(peak_pct, model, settings.time_step, iteration);
+    const std::vector<common::Layer> ground = with_properties(layers, result.properties);
+    require_usable_damping(ground, model, iteration, names);
+    std::vector<double> peak_pct = analysis.peak_strains(ground);
+    require_finite(peak_pct, ground, settings.time_step, iteration, names);
     for (double& peak : peak_pct) peak *= 100.0;
     result.steps.push_back(
         iteration_step(curves, gmax, hh, result.properties, peak_pct, settings.ratio));

@@ -3,11 +3,13 @@
 
 #include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "common/settings.h"
 #include "eql/iteration.h"
 #include "eql/soil.h"
+#include "motion/ground_transfer.h"
 
 namespace eql {
 
@@ -31,13 +33,17 @@ struct IterationResult {
   int strain_limit_layer = 0;
 };
 
-/// Iterates linear analyses of the ground `layers` (nlay layers, their gmod the Gmax) under the
-/// outcrop acceleration `input`: every analysis takes the properties of the step before (the
-/// small-strain ones first), its peak strains at mid-layer give the next. Stops when a step's
-/// change is at most `tol` percent, or after `maxit` analyses, or, not converged, when an
-/// effective strain exceeds `strain_limit_pct`.
+/// Iterates linear analyses of the ground `layers` (its layers, their gmod the Gmax, each with
+/// its curve in `curves`) under the acceleration `input`, given where `model` says and with its
+/// complex modulus: every analysis takes the properties of the step before (the small-strain
+/// ones first), its peak strains at mid-layer give the next. Stops when a step's change is at
+/// most `tol` percent, or after `maxit` analyses, or, not converged, when an effective strain
+/// exceeds `strain_limit_pct`. `names`, when given, names each layer in messages ("layer 2,
+/// sublayer 3"); else "layer k".
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
-                        std::span<const common::Layer> layers, std::span<const LayerCurve> curves);
+                        std::span<const common::Layer> layers, std::span<const LayerCurve> curves,
+                        const motion::GroundModel& model = {},
+                        std::span<const std::string> names = {});
 
 /// The layer model of a ground whose layers above the half-space have `properties`.
 std::vector<common::Layer> with_properties(std::span<const common::Layer> layers,

@@ -20,6 +20,12 @@ bool within(const LineSpan& span, std::size_t line) {
   return line >= span.first && line <= span.last;
 }
 
+bool within(const std::optional<LineSpan>& span, std::size_t line) {
+  return span && within(*span, line);
+}
+
+bool is_blank(std::string_view line) { return line.find_first_not_of(" \t\r") == line.npos; }
+
 }  // namespace
 
 InputLayout read_input_layout(const std::string& text, const run::InputSections& sections) {
@@ -28,7 +34,9 @@ InputLayout read_input_layout(const std::string& text, const run::InputSections&
   if (in.find("/lyinf/")) {
     int n_layers = 0;
     in.skip_line();
+    layout.n_layers_lines.first = in.lines_read();
     in.read({&n_layers});
+    layout.n_layers_lines.last = in.lines_read() - 1;
     in.skip_line();
     layout.layer_lines.first = in.lines_read();
     layout.gmod.assign(static_cast<std::size_t>(std::max(n_layers, 0)), 0.0);
@@ -43,6 +51,25 @@ InputLayout read_input_layout(const std::string& text, const run::InputSections&
       if (k >= 1 && k <= n_layers) layout.gmod[static_cast<std::size_t>(k - 1)] = gmod;
     }
     layout.layer_lines.last = in.lines_read() - 1;
+  }
+  // /split/ and /motin/ as the run's reader reads them; both were accepted with the run.
+  if (in.find("/split/")) {
+    double fmax = 0.0;
+    double frac = 0.0;
+    if (in.skip_line() && in.read({&fmax, &frac}) == common::FreeRead::kOk)
+      layout.split_lines = LineSpan{in.key_line(), in.lines_read() - 1};
+  }
+  if (in.find("/motin/")) {
+    double acc_unit = 0.0;
+    std::string line;
+    bool header = false;
+    if (in.skip_line() && in.read({&acc_unit}) == common::FreeRead::kOk)
+      while (!header && in.next_line(line) && !line.starts_with('/')) header = !is_blank(line);
+    if (header) {
+      const std::size_t first = in.lines_read();
+      if (in.read({&layout.input_layer, &layout.input_type}) == common::FreeRead::kOk)
+        layout.motion_location_lines = LineSpan{first, in.lines_read() - 1};
+    }
   }
   if (in.find("/file_f")) {
     int ifrag = 0;
@@ -62,7 +89,8 @@ InputLayout read_input_layout(const std::string& text, const run::InputSections&
 std::string strain_compatible_input(const std::string& text, const InputLayout& layout,
                                     const EqlInput& eql_input,
                                     std::span<const common::Layer> layers,
-                                    const std::optional<std::string>& record_name) {
+                                    const std::optional<std::string>& record_name,
+                                    const common::Ground* split) {
   std::string out;
   std::size_t line = 0;
   std::size_t start = 0;
@@ -71,11 +99,18 @@ std::string strain_compatible_input(const std::string& text, const InputLayout& 
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string_view whole(text.data() + start, end - start);
     const bool dropped = within(eql_input.eqlin_lines, line) ||
-                         (eql_input.has_eqtab && within(eql_input.eqtab_lines, line));
-    if (within(layout.layer_lines, line)) {
+                         (eql_input.has_eqtab && within(eql_input.eqtab_lines, line)) ||
+                         (split && within(layout.split_lines, line));
+    const std::string ending = whole.ends_with("\r\n") ? "\r\n" : "\n";
+    if (split && within(layout.n_layers_lines, line)) {
+      if (line == layout.n_layers_lines.first) out += "  " + std::to_string(layers.size()) + ending;
+    } else if (split && within(layout.motion_location_lines, line)) {
+      if (line == layout.motion_location_lines->first)
+        out += "  " + std::to_string(split->first_of(layout.input_layer) + 1) + "  " +
+               std::to_string(layout.input_type) + ending;
+    } else if (within(layout.layer_lines, line)) {
+      // The new lines end as the input's lines end.
       if (line == layout.layer_lines.first) {
-        // The new lines end as the input's lines end.
-        const std::string ending = whole.ends_with("\r\n") ? "\r\n" : "\n";
         for (std::size_t j = 0; j < layers.size(); ++j) {
           out += "  " + std::to_string(j + 1);
           // The shortest text that reads back as the same double (the run's reader accepts

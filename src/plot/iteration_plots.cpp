@@ -120,8 +120,7 @@ std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
                                        std::span<const common::Layer> layers) {
   const std::filesystem::path iterations = run_dir / common::kIterationsFile;
   if (!std::filesystem::exists(iterations)) return {};
-  const std::vector<std::vector<double>> rows =
-      common::read_csv_numbers(iterations, common::kIterationsHeader);
+  const std::vector<std::vector<double>> rows = common::read_iterations_numbers(iterations);
   for (const auto& row : rows)
     if (row.size() != 8)
       throw common::BadRunFile(std::string(common::kIterationsFile) + ": a row without 8 fields");

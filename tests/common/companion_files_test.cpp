@@ -119,6 +119,23 @@ TEST(CsvFiles, OnlyAPlainFileIsReadAndALineIsBounded) {
   }
 }
 
+// iterations.csv of today (a trailing sublayer) and of the version before read alike; any other
+// header is refused.
+TEST(CsvFiles, IterationsOfEitherLayoutReadAsTheColumnsBothHave) {
+  testing_util::ScopedTempDir dir;
+  const std::filesystem::path path = dir.path() / "iterations.csv";
+  const std::string before(common::kIterationsHeaderWithoutSublayer);
+  const std::vector<std::vector<double>> expected = {{1, 2, 0.5, 0.9, 3, 100, 4, 0}};
+  for (const std::string& text :
+       {before + "\n1,2,0.5,0.9,3,100,4,0\n", before + "\r\n1,2,0.5,0.9,3,100,4,0\r\n",
+        std::string(common::kIterationsHeader) + "\n1,2,0.5,0.9,3,100,4,0,3\n"}) {
+    testing_util::write_file(path, text);
+    EXPECT_EQ(common::read_iterations_numbers(path), expected) << text;
+  }
+  testing_util::write_file(path, before + ",x\n1,2,0.5,0.9,3,100,4,0,3\n");
+  EXPECT_THROW(common::read_iterations_numbers(path), common::BadRunFile);
+}
+
 TEST(RecordLayout, AMotionWrittenAsARecordIsReadBackByTheRun) {
   const std::vector<double> values = {0.0, 1.25, -3.5e-3, 7.0 / 3.0, 1e-120};
   struct Case {

@@ -15,9 +15,11 @@
 #include "common/exit_status.h"
 #include "common/run_files.h"
 #include "eql/equivalent_linear.h"
+#include "eql/input_copy.h"
 #include "eql/soil.h"
 #include "motion/ground_motions.h"
 #include "motion/ground_transfer.h"
+#include "motion/motion_program.h"
 #include "run/load_run.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -104,9 +106,9 @@ TEST(EqlProgram, OnlyLinearLayersGiveOneIterationAndTheRunFilesOfTheInput) {
   EXPECT_TRUE(fs::exists(folder / "vem-yx-motion" / "summary.csv"));
   const std::string csv = read_file(folder / "iterations.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited");
+            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer");
   EXPECT_NE(csv.find("\n1,2,"), std::string::npos);
-  EXPECT_NE(csv.find(",1,4,87120,0,0\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",1,4,87120,0,0,1\n"), std::string::npos) << csv;
 }
 
 // A ground beyond vem-yx (25 layers): no run files of vem-yx in the folder, said once, and
@@ -137,6 +139,114 @@ TEST(EqlProgram, AGroundBeyondVemYxHasNoRunFilesOfIt) {
   // The options of where the motion is given are checked against this ground.
   EXPECT_EQ(run_eql(dir.path(), out, err, {"--input-layer", "26"}), common::kExitUsage);
   EXPECT_NE(err.find("--input-layer 26: the ground of "), std::string::npos) << err;
+}
+
+// /split/ at fmax 15 Hz, frac 0.2 splits both soil layers of kThreeLayers (Vs 120 and 220 m/s)
+// into 4 sublayers: 9 computational layers.
+const std::string kSplit = "/split/\n fmax frac\n 15.0 0.2\n";
+
+// Every sublayer iterates on its own strain with its layer's curve; the copy is the
+// computational ground itself, which the final motions used.
+TEST(EqlProgram, SublayersIterateOnTheirOwnStrainsAndTheCopyHoldsThem) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  const std::string curves = " 2\n h\n 1 2 0 1 0.5 1 10\n 2 2 20 1 0.5 1 10\n";
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, kSplit + eqlin("0.65 1 50", curves)));
+  std::string out, err;
+  ASSERT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02"}), 0) << err;
+  const fs::path folder = dir.path() / "vem-yx-eql";
+  const std::vector<std::vector<double>> rows =
+      common::read_csv_numbers(folder / "iterations.csv", common::kIterationsHeader);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows.size() % 8, 0u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i][0], static_cast<double>(i / 8 + 1));
+    EXPECT_EQ(rows[i][1], static_cast<double>(i % 8 / 4 + 1)) << i;  // the input's layer
+    EXPECT_EQ(rows[i][8], static_cast<double>(i % 4 + 1)) << i;      // its sublayer
+  }
+  // The sublayers of one layer reach strains of their own, and so moduli of their own.
+  const std::span<const std::vector<double>> last(rows.end() - 8, rows.end());
+  for (std::size_t j = 0; j < 8; ++j)
+    for (std::size_t k = j + 1; k < 8 && rows[j][1] == rows[k][1]; ++k) {
+      EXPECT_NE(last[j][2], last[k][2]) << j << " " << k;
+      EXPECT_NE(last[j][5], last[k][5]) << j << " " << k;
+    }
+
+  // The copy: 9 layer lines with the last iteration's moduli, no /split/; vem-yx runs it.
+  const std::string copy = read_file(folder / "vem-yx.idt");
+  EXPECT_EQ(copy.find("/split/"), std::string::npos);
+  EXPECT_NE(copy.find("/lyinf/\n h\n  9\n No. thickl rho gmod hh\n  1  1.25  1.7  "),
+            std::string::npos)
+      << copy;
+  EXPECT_NE(copy.find("\n  9  0  2.1  887250  0.02\n"), std::string::npos) << copy;
+  const eql::InputLayout layout = eql::read_input_layout(copy, run::InputSections(copy));
+  ASSERT_EQ(layout.gmod.size(), 9u);
+  for (std::size_t j = 0; j < 8; ++j) EXPECT_EQ(layout.gmod[j], last[j][5]) << j;
+  EXPECT_TRUE(fs::exists(folder / common::kEchoFileName));
+  // The final motions name the input's layers and sublayers.
+  const std::string profile = read_file(folder / "vem-yx-motion" / "profile.csv");
+  EXPECT_NE(profile.find("\n2,5,"), std::string::npos) << profile;
+
+  // Split finer, the copy's 24 layers are beyond vem-yx, though the input's 3 are not.
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, "/split/\n h\n 50 0.2\n" + eqlin("0.65 1 50", curves)));
+  ASSERT_EQ(run_eql(dir.path(), out, err, {"--acc-unit", "0.02"}), 0) << err;
+  const std::string line =
+      "vem-yx-eql: the ground has 24 layers, vem-yx takes 20: no vem-yx run files";
+  ASSERT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_EQ(out.find(line, out.find(line) + 1), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(folder / common::kEchoFileName));
+  EXPECT_TRUE(fs::exists(folder / "vem-yx-motion" / "summary.csv"));
+}
+
+// Where the record is given and the complex modulus reach the strains: on linear layers the
+// first iteration's strains are those vem-yx-motion computes on the input's ground with the same
+// choice, sublayer by sublayer; and the final motions are given the same choice.
+TEST(EqlProgram, TheInputLocationAndTheComplexModulusReachTheStrains) {
+  ScopedTempDir dir;
+  write_file(dir.path() / "test.acc", record_text());
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, kSplit + eqlin("0.5 0.5 30", " 1\n h\n 2 1\n")));
+  const std::vector<std::string> choice = {"--input-layer",     "2",     "--input-type", "within",
+                                           "--complex-modulus", "kramer"};
+  std::string out, err;
+  const auto first_strains = [&](const std::vector<std::string>& args) {
+    EXPECT_EQ(run_eql(dir.path(), out, err, args), 0) << err;
+    std::vector<double> strains;
+    for (const std::vector<double>& row : common::read_csv_numbers(
+             dir.path() / "vem-yx-eql" / "iterations.csv", common::kIterationsHeader))
+      if (row[0] == 1.0) strains.push_back(row[2] / 50.0);  // ratio 0.5, in percent
+    return strains;
+  };
+  const std::vector<double> plain = first_strains({});
+  const std::vector<double> chosen = first_strains(choice);
+  motion::MotionOptions options;
+  options.input_layer = 2;
+  options.input_type = common::InputType::kWithin;
+  options.complex_modulus = common::ComplexModulus::kKramer;
+  const motion::Motions motions = motion::analyse(run::load_run(dir.path()), options);
+  const std::vector<double>& expected = motions.ground.peak_strain_mid;
+  ASSERT_EQ(chosen.size(), 8u);
+  ASSERT_EQ(expected.size(), 8u);
+  for (std::size_t j = 0; j < 8; ++j) {
+    // Within the padding's promise: vem-yx-motion chooses its length on its own peaks.
+    EXPECT_NEAR(chosen[j], expected[j], 1e-5 * expected[j]) << j;
+    EXPECT_GT(std::abs(chosen[j] - plain[j]), 1e-3 * plain[j]) << j;
+  }
+  const std::string summary = read_file(dir.path() / "vem-yx-eql/vem-yx-motion/summary.csv");
+  EXPECT_NE(summary.find("\ncomplex_modulus,kramer\n"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("\ninput_layer,2\n"), std::string::npos) << summary;
+
+  // Masing damping far beyond 50 % on a very small reference strain: dormieux's form cannot take
+  // it, which is refused, not left to a strain that is not finite.
+  write_file(dir.path() / "vem-yx.idt",
+             input_text(kThreeLayers, eqlin("0.65 0.5 30", " 1\n h\n 1 7 0.0001 1 1 0\n")));
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--complex-modulus", "dormieux"}),
+            common::kExitBadInput);
+  EXPECT_NE(err.find("the damping of layer 1 in iteration 2, "), std::string::npos) << err;
+  EXPECT_NE(err.find(" %, is above 50 %, which the dormieux complex modulus"), std::string::npos)
+      << err;
 }
 
 TEST(EqlProgram, NotConvergedWithinMaxitStillWritesEveryFile) {
