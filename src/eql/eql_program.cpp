@@ -10,6 +10,7 @@
 #include "common/companion_files.h"
 #include "common/exit_status.h"
 #include "common/folder_writer.h"
+#include "common/ground.h"
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "motion/ground_options.h"
@@ -267,6 +268,9 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
       motions.layer_number = run.ground.layer;
       motions.sublayer = run.ground.sublayer;
     }
+    // The copy has no /eqlin/: τ/σ'v takes the unit weights of the input's.
+    motions.vertical_effective_stress = common::mid_layer_vertical_stress(
+        motions.layers, {analysis.input.gwl, analysis.input.gamw, analysis.input.grav});
     motion::write_motion_folder(work, motions);
   } catch (const common::Refusal& refusal) {
     throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +

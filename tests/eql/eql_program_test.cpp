@@ -187,6 +187,10 @@ TEST(EqlProgram, SublayersIterateOnTheirOwnStrainsAndTheCopyHoldsThem) {
   // The final motions name the input's layers and sublayers.
   const std::string profile = read_file(folder / "vem-yx-motion" / "profile.csv");
   EXPECT_NE(profile.find("\n2,5,"), std::string::npos) << profile;
+  // τ/σ'v from the input's unit weights, though the copy has no /eqlin/: the first row ends in
+  // a number.
+  const std::size_t row = profile.find('\n') + 1;
+  EXPECT_NE(profile[profile.find('\n', row) - 1], ',') << profile;
 
   // Split finer, the copy's 24 layers are beyond vem-yx, though the input's 3 are not.
   write_file(dir.path() / "vem-yx.idt",
