@@ -1,0 +1,63 @@
+// vem-yx-rvt's analysis: the ground of a run driven by a Fourier amplitude spectrum, its
+// response spectra and profile of peaks by random vibration theory. The analysis is a value;
+// the folder vem-yx-rvt/ is written from it.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "rvt/fas_table.h"
+#include "rvt/peak_calculators.h"
+#include "rvt/spectral_moments.h"
+
+namespace rvt {
+
+/// The ground's transfer functions at the grid's frequencies, as power (|TF|²): for the top of
+/// every layer per unit outcrop motion of the half-space, for the middle of every soil layer
+/// the strain per unit outcrop displacement; and |G*| of every soil layer, which turns a peak
+/// strain into a peak stress. The one place where the ground kernel is called.
+struct GroundPower {
+  std::vector<std::vector<double>> top;     ///< [layer][grid point]
+  std::vector<std::vector<double>> strain;  ///< [soil layer][grid point]
+  std::vector<double> modulus_size;         ///< |G*| per soil layer
+};
+GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid);
+
+/// The input motion and how its peaks are found.
+struct RvtInput {
+  FasTable fas;                   ///< record units·s, zero outside its points
+  std::string description;        ///< for the console and summary ("source M 6.5, R 20 km, wna")
+  PeakModel peak;                 ///< duration, calculator, BT15 table and its M and R
+  double f_lo = 0.0, f_hi = 0.0;  ///< the band to integrate over [Hz]
+};
+
+struct RvtAnalysis {
+  std::vector<common::Layer> layers;
+  std::optional<double> acc_unit;
+  RvtInput input;
+  FrequencyGrid grid;
+  std::vector<double> fas_input, transfer;  ///< at the grid's frequencies; transfer = |TF| surface
+  std::vector<double> periods, damping;
+  std::vector<double> psa_input, psa_surface;  ///< damping by damping, each over every period
+  double pga_input = 0.0;
+  std::vector<double> peak_acceleration_top, peak_strain_mid, peak_stress_mid;
+};
+
+/// The grid's step in ln f: an eighth of the narrowest relative width in play, the smallest
+/// oscillator damping or the smallest damping of a soil layer (not below 0.001), and at most
+/// 0.005.
+double grid_step(std::span<const common::Layer> layers, std::span<const double> damping);
+
+/// The analysis of `layers` (the half-space last) under `input`.
+RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double> acc_unit,
+                    const RvtInput& input, std::vector<double> periods,
+                    std::vector<double> damping);
+
+/// Writes vem-yx-rvt/ in `dir` (the caller holds the folder's lock). Returns the console lines.
+std::string write_rvt_folder(const std::filesystem::path& dir, const RvtAnalysis& analysis);
+
+}  // namespace rvt
