@@ -33,7 +33,8 @@ GroundPower ground_transfer(std::span<const common::Layer> layers, const Frequen
 }
 
 double grid_step(std::span<const common::Layer> layers, std::span<const double> damping) {
-  double narrowest = *std::min_element(damping.begin(), damping.end());
+  double narrowest = 1.0;
+  for (const double d : damping) narrowest = std::min(narrowest, d);
   for (std::size_t m = 0; m + 1 < layers.size(); ++m)
     narrowest = std::min(narrowest, std::max(layers[m].damping_ratio, 0.001));
   return std::min(0.005, narrowest / 8.0);
@@ -179,10 +180,29 @@ std::string write_rvt_folder(const fs::path& dir, const RvtAnalysis& a) {
   add("duration", a.input.peak.duration);
   summary.text("peak_calculator").text(peak_calculator_name(a.input.peak.calculator)).end_row();
   add("n_frequencies", static_cast<double>(a.grid.size()));
+  if (a.eql) {
+    add("iterations", static_cast<double>(a.eql->steps.size()));
+    add("converged", a.eql->converged ? 1.0 : 0.0);
+  }
   files.write(common::kSummaryFile, summary.str());
   written(common::kSummaryFile, "peak accelerations and spectral peaks (" +
                                     std::string(peak_calculator_name(a.input.peak.calculator)) +
                                     ", " + a.input.description + ")");
+  if (a.eql) {
+    common::CsvWriter csv(common::kIterationsHeader);
+    for (std::size_t i = 0; i < a.eql->steps.size(); ++i)
+      for (std::size_t j = 0; j < a.eql->steps[i].layers.size(); ++j) {
+        const eql::LayerStep& layer = a.eql->steps[i].layers[j];
+        csv.integer(static_cast<long long>(i + 1)).integer(static_cast<long long>(j + 1));
+        csv.number(layer.strain_eff_pct).number(layer.g_ratio).number(layer.damping_pct);
+        csv.number(layer.gmod).number(100.0 * layer.change).integer(layer.limited ? 1 : 0);
+        csv.end_row();
+      }
+    files.write(common::kIterationsFile, csv.str());
+    written(common::kIterationsFile, std::to_string(a.eql->steps.size()) +
+                                         " iteration(s) by RVT, " +
+                                         (a.eql->converged ? "converged" : "not converged"));
+  }
   files.commit();
   return said;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "eql/equivalent_linear.h"
 #include "rvt/fas_table.h"
 #include "rvt/peak_calculators.h"
 #include "rvt/spectral_moments.h"
@@ -45,6 +46,8 @@ struct RvtAnalysis {
   std::vector<double> psa_input, psa_surface;  ///< damping by damping, each over every period
   double pga_input = 0.0;
   std::vector<double> peak_acceleration_top, peak_strain_mid, peak_stress_mid;
+  /// The equivalent-linear iteration by RVT that gave `layers`, when /eqlin/ asked for it.
+  std::optional<eql::IterationResult> eql;
 };
 
 /// The grid's step in ln f: an eighth of the narrowest relative width in play, the smallest

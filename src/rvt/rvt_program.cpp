@@ -17,12 +17,15 @@
 #include "common/folder_writer.h"
 #include "common/run_file_reader.h"
 #include "common/run_files.h"
+#include "common/stop.h"
 #include "common/text_input.h"
+#include "eql/eql_input.h"
 #include "motion/motion_input.h"
 #include "motion/response_spectrum.h"
 #include "run/load_run.h"
 #include "rvt/point_source.h"
 #include "rvt/rvt_analysis.h"
+#include "rvt/rvt_eql.h"
 #include "rvt/target_inversion.h"
 
 namespace rvt {
@@ -338,8 +341,39 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       input.description = "target of " + *o.target_file + " after " +
                           std::to_string(found.iterations) + " corrections";
     }
-    const RvtAnalysis analysis = analyse(run.input.layers, acc_unit, input, periods, damping);
+    std::vector<common::Layer> layers = run.input.layers;
+    std::optional<eql::IterationResult> iteration;
+    if (run.sections.has(run::kEqlSection)) {
+      // The strain-compatible ground by RVT: vem-yx-eql's curves, its step, RVT's strains.
+      RvtEqlSettings settings;
+      std::vector<eql::LayerCurve> curves;
+      try {
+        const eql::EqlInput eql_input =
+            eql::read_eql_input(run.text, run.sections, static_cast<int>(layers.size()));
+        curves = eql::layer_curves(eql_input, layers);
+        settings = {eql_input.ratio, eql_input.tol, eql_input.maxit, acc_unit.value_or(1.0)};
+      } catch (const common::Stop& stop) {
+        std::string text = std::string(common::kInputFileName) + " cannot be used:";
+        if (const std::string lines = stop.what(); !lines.empty()) text += "\n" + lines;
+        if (const std::string why = common::stop_text(stop.code); !why.empty()) text += "\n" + why;
+        throw common::Refusal(common::exit_status(stop.code), text);
+      }
+      if (!acc_unit)
+        refuse(
+            "the equivalent-linear iteration of /eqlin/ needs the record's unit: give "
+            "--acc-unit F or accunit of /motin/");
+      iteration = rvt_iterate(input, layers, curves, settings);
+      layers = eql::with_properties(layers, iteration->properties);
+    }
+    RvtAnalysis analysis = analyse(layers, acc_unit, input, periods, damping);
+    analysis.eql = std::move(iteration);
     out << write_rvt_folder(o.run_dir, analysis);
+    if (analysis.eql && !analysis.eql->converged) {
+      err << kProgram << ": the equivalent-linear iteration did not converge in "
+          << analysis.eql->steps.size() << " iterations (see " << common::kRvtFolder << "/"
+          << common::kIterationsFile << "); every file is written\n";
+      return common::kExitNotConverged;
+    }
     if (!acc_unit)
       out << kProgram
           << ": strain and stress need the acceleration one record unit stands for: give it "

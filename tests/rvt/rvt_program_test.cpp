@@ -306,3 +306,47 @@ TEST(RvtProgram, HelpEndsWithTheFullDescription) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RvtProgram, EqlByRvtConvergesToAGroundWhoseStrainsGaveItsProperties) {
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = scratch.path() / "site-a-eql";
+  fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a-eql", dir, fs::copy_options::recursive);
+  const Outcome run = run_rvt({dir.string(), "--source", "6.5,20", "--peak-calculator", "BT15"});
+  ASSERT_EQ(run.status, common::kExitDone) << run.err;
+  const auto steps =
+      common::read_csv_numbers(dir / "vem-yx-rvt" / "iterations.csv", common::kIterationsHeader);
+  const auto profile = common::read_csv(dir / "vem-yx-rvt" / "profile.csv", common::kProfileHeader);
+  const auto summary = common::read_csv(dir / "vem-yx-rvt" / "summary.csv", common::kSummaryHeader);
+  const double last = steps.back()[0];
+  std::size_t checked = 0;
+  for (const auto& step : steps) {
+    if (step[0] != last) continue;
+    // The last step's change is within tol (1 %), so the final ground's peak strain (the
+    // profile's, in percent) times ratio (0.65) is the step's effective strain within about
+    // that.
+    const std::size_t layer = static_cast<std::size_t>(step[1]) - 1;
+    const double strain_pct = profile.number(profile.rows[layer], 4);
+    EXPECT_LE(step[6], 1.0);
+    EXPECT_NEAR(0.65 * strain_pct / step[2], 1.0, 0.02) << "layer " << layer + 1;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4u);
+  bool converged = false;
+  for (const auto& row : summary.rows)
+    if (row.fields[0] == "converged") converged = row.fields[1] == "1";
+  EXPECT_TRUE(converged);
+
+  // One iteration allowed: every file written, the status says it did not converge.
+  std::string idt = read_file(dir / "vem-yx.idt");
+  const auto at = idt.find("0.65  1.0  30");
+  ASSERT_NE(at, std::string::npos);
+  idt.replace(at, 13, "0.65  1.0  1");
+  write_file(dir / "vem-yx.idt", idt);
+  const Outcome once = run_rvt({dir.string(), "--source", "6.5,20"});
+  EXPECT_EQ(once.status, common::kExitNotConverged) << once.err;
+  EXPECT_TRUE(fs::exists(dir / "vem-yx-rvt" / "iterations.csv"));
+}
+
+}  // namespace
