@@ -14,17 +14,41 @@ namespace rvt {
 
 namespace fs = std::filesystem;
 
-GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid) {
+GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
+                            bool with_top) {
   const motion::GroundTransfer ground(layers);
   const std::size_t n = layers.size();
   GroundPower power;
-  power.top.assign(n, std::vector<double>(grid.size()));
+  if (with_top) power.top.assign(n, std::vector<double>(grid.size()));
   power.strain.assign(n - 1, std::vector<double>(grid.size()));
-  std::vector<motion::Complex> top(n), strain(n - 1);
-  for (std::size_t g = 0; g < grid.size(); ++g) {
-    ground.at(common::kTwoPi * grid.frequency[g], top, strain);
-    for (std::size_t m = 0; m < n; ++m) power.top[m][g] = std::norm(top[m]);
-    for (std::size_t m = 0; m + 1 < n; ++m) power.strain[m][g] = std::norm(strain[m]);
+  if (grid.pieces.empty()) {
+    std::vector<motion::Complex> top(n), strain(n - 1);
+    for (std::size_t g = 0; g < grid.size(); ++g) {
+      ground.at(common::kTwoPi * grid.frequency[g], top, strain);
+      for (std::size_t m = 0; m < n && with_top; ++m) power.top[m][g] = std::norm(top[m]);
+      for (std::size_t m = 0; m + 1 < n; ++m) power.strain[m][g] = std::norm(strain[m]);
+    }
+  }
+  // Each piece of the grid is the bins first_bin.. of a uniform spectrum from zero.
+  for (const FrequencyGrid::Piece& piece : grid.pieces) {
+    const std::size_t bins = piece.first_bin + piece.count;
+    const motion::TransferSpectra spectra =
+        with_top ? ground.spectra(common::kTwoPi * piece.df, bins)
+                 : ground.strain_spectra(common::kTwoPi * piece.df, bins);
+    const std::vector<motion::Complex> ones(bins, motion::Complex(1.0, 0.0));
+    std::vector<motion::Complex> out(bins);
+    const auto keep = [&](std::vector<double>& row) {
+      for (std::size_t i = 0; i < piece.count; ++i)
+        row[piece.first + i] = std::norm(out[piece.first_bin + i]);
+    };
+    for (std::size_t m = 0; m < n && with_top; ++m) {
+      spectra.top_times(m, ones, out);
+      keep(power.top[m]);
+    }
+    for (std::size_t m = 0; m + 1 < n; ++m) {
+      spectra.strain_times(m, ones, out);
+      keep(power.strain[m]);
+    }
   }
   for (std::size_t m = 0; m + 1 < n; ++m)
     power.modulus_size.push_back(
@@ -33,11 +57,11 @@ GroundPower ground_transfer(std::span<const common::Layer> layers, const Frequen
 }
 
 double grid_step(std::span<const common::Layer> layers, std::span<const double> damping) {
-  double narrowest = 1.0;
-  for (const double d : damping) narrowest = std::min(narrowest, d);
+  double step = 0.005;
+  for (const double d : damping) step = std::min(step, d / 8.0);
   for (std::size_t m = 0; m + 1 < layers.size(); ++m)
-    narrowest = std::min(narrowest, std::max(layers[m].damping_ratio, 0.001));
-  return std::min(0.005, narrowest / 8.0);
+    step = std::min(step, std::max(layers[m].damping_ratio, 0.002) / 4.0);
+  return step;
 }
 
 RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double> acc_unit,

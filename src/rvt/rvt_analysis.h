@@ -26,7 +26,10 @@ struct GroundPower {
   std::vector<std::vector<double>> strain;  ///< [soil layer][grid point]
   std::vector<double> modulus_size;         ///< |G*| per soil layer
 };
-GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid);
+/// `with_top` false leaves `top` empty (the strains alone, cheaper). A grid without pieces is
+/// computed point by point.
+GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
+                            bool with_top = true);
 
 /// The input motion and how its peaks are found.
 struct RvtInput {
@@ -50,9 +53,10 @@ struct RvtAnalysis {
   std::optional<eql::IterationResult> eql;
 };
 
-/// The grid's step in ln f: an eighth of the narrowest relative width in play, the smallest
-/// oscillator damping or the smallest damping of a soil layer (not below 0.001), and at most
-/// 0.005.
+/// The grid's relative step: at most 0.005, an eighth of the smallest oscillator damping and
+/// a quarter of the smallest damping of a soil layer (taken as 0.002 at least). A resonance of
+/// damping ζ is about 2ζ wide in relative frequency: Simpson's rule then takes it to better
+/// than 1e-5 (the tests' sharp grounds to 1e-7).
 double grid_step(std::span<const common::Layer> layers, std::span<const double> damping);
 
 /// The analysis of `layers` (the half-space last) under `input`.

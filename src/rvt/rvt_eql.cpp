@@ -13,7 +13,7 @@ std::vector<double> rvt_peak_strains(const RvtInput& input, std::span<const comm
                                      double acc_unit) {
   const std::vector<double> no_oscillator;
   const FrequencyGrid grid = log_grid(input.f_lo, input.f_hi, grid_step(layers, no_oscillator));
-  const GroundPower ground = ground_transfer(layers, grid);
+  const GroundPower ground = ground_transfer(layers, grid, false);
   std::vector<double> displacement_power(grid.size()), power(grid.size());
   for (std::size_t g = 0; g < grid.size(); ++g) {
     const double w = common::kTwoPi * grid.frequency[g];

@@ -8,21 +8,33 @@
 namespace rvt {
 
 FrequencyGrid log_grid(double f_lo, double f_hi, double d_ln) {
-  if (!(f_lo > 0) || !(f_hi > f_lo) || !(d_ln > 0)) throw std::invalid_argument("log_grid");
-  const double span = std::log(f_hi / f_lo);
-  std::size_t intervals = static_cast<std::size_t>(std::ceil(span / d_ln));
-  if (intervals < 2) intervals = 2;
-  if (intervals % 2 != 0) ++intervals;
-  const double h = span / static_cast<double>(intervals);
+  if (!(f_lo > 0) || !(f_hi > f_lo) || !(d_ln > 0) || !(d_ln <= 1))
+    throw std::invalid_argument("log_grid");
+  std::size_t m = static_cast<std::size_t>(std::ceil(1.0 / d_ln));
+  if (m % 2 != 0) ++m;
   FrequencyGrid grid;
-  grid.frequency.resize(intervals + 1);
-  grid.weight.resize(intervals + 1);
-  for (std::size_t i = 0; i <= intervals; ++i) {
-    const double f = i == intervals ? f_hi : f_lo * std::exp(h * static_cast<double>(i));
-    const double simpson = (i == 0 || i == intervals) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
-    grid.frequency[i] = f;
-    // ∫ g df = ∫ g·f d(ln f).
-    grid.weight[i] = simpson * h / 3.0 * f;
+  for (double a = f_lo; a < f_hi;) {
+    const double df = a / static_cast<double>(m);
+    std::size_t n = m;
+    if (2.0 * a > f_hi) {
+      n = static_cast<std::size_t>(std::ceil((f_hi - a) / df * (1 - 1e-12)));
+      if (n < 2) n = 2;
+      if (n % 2 != 0) ++n;
+    }
+    FrequencyGrid::Piece piece{df, m, grid.frequency.empty() ? 0 : grid.frequency.size() - 1,
+                               n + 1};
+    for (std::size_t i = 0; i <= n; ++i) {
+      const double f = static_cast<double>(m + i) * df;
+      const double simpson = (i == 0 || i == n) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+      if (i == 0 && !grid.frequency.empty()) {
+        grid.weight.back() += simpson * df / 3.0;
+        continue;
+      }
+      grid.frequency.push_back(f);
+      grid.weight.push_back(simpson * df / 3.0);
+    }
+    grid.pieces.push_back(piece);
+    a = static_cast<double>(m + n) * df;
   }
   return grid;
 }

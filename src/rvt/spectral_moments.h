@@ -14,16 +14,28 @@ struct Moments {
   double m0 = 0.0, m1 = 0.0, m2 = 0.0, m4 = 0.0;
 };
 
-/// Frequencies f_i = f_lo·exp(i·h) up to f_hi (an even number of intervals, h no more than
-/// `d_ln`) and their Simpson weights in ln f, so that Σ w_i·g(f_i) ≈ ∫ g(f) df.
+/// A frequency grid fine in proportion to frequency, made of uniform pieces, one an octave:
+/// piece k runs from a_k = f_lo·2^k to 2·a_k in steps of a_k/m (m = ⌈1/d_ln⌉, even), so that
+/// every point is a whole multiple j·df_k of its piece's step (what the ground's transfer
+/// functions are computed at) and the relative step lies between d_ln/2 and d_ln. The last
+/// piece ends at the first point at or beyond f_hi. The weights are Simpson's on each piece,
+/// so that Σ w_i·g(f_i) ≈ ∫ g(f) df.
 struct FrequencyGrid {
+  struct Piece {
+    double df = 0.0;            ///< Hz
+    std::size_t first_bin = 0;  ///< the piece's first point is first_bin·df
+    std::size_t first = 0;      ///< its index in `frequency`
+    std::size_t count = 0;      ///< its points, both ends included
+  };
   std::vector<double> frequency;  ///< Hz, increasing
   std::vector<double> weight;     ///< Hz
+  std::vector<Piece> pieces;      ///< consecutive pieces share their end point
 
   std::size_t size() const { return frequency.size(); }
 };
 
-/// The grid from `f_lo` to `f_hi` (0 < f_lo < f_hi) with ln-steps of at most `d_ln` (> 0).
+/// The grid from `f_lo` to `f_hi` (0 < f_lo < f_hi) with relative steps of at most `d_ln`
+/// (> 0).
 FrequencyGrid log_grid(double f_lo, double f_hi, double d_ln);
 
 /// The moments of the power spectrum `power` (|A|² at the grid's frequencies).

@@ -54,7 +54,7 @@ rvt::FasTable fas_of(const smsim::FasPoint (&points)[N]) {
 }
 
 TEST(RvtMoments, BandLimitedWhiteNoiseAndAnOscillatorMatchTheirIntegrals) {
-  const double f1 = 0.3, f2 = 25.0, a = 1.7;
+  const double f1 = 0.3, f2 = 0.3 * 64, a = 1.7;  // whole octaves: the grid ends at f2
   const rvt::FrequencyGrid grid = rvt::log_grid(f1, f2, 0.01);
   const std::vector<double> power(grid.size(), a * a);
   const Moments m = rvt::moments(grid, power);
