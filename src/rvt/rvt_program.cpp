@@ -245,6 +245,11 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     const common::FolderLock lock = common::lock_companion_folder(o.run_dir);
     const run::LoadedRun run = run::load_run(o.run_dir);
+    // The run needs no record, but one that lies in the folder this run replaces would go.
+    if (run.has_record() &&
+        common::lies_in(run.dir / run.input.record_file, run.dir / common::kRvtFolder))
+      refuse("the record file " + common::quoted(run.input.record_file) + " lies in " +
+             common::kRvtFolder + "/, which this run replaces: move it out of the folder");
     const std::optional<double> acc_unit = o.acc_unit ? o.acc_unit : motion::read_acc_unit(run);
     const std::vector<double> periods = o.periods_file
                                             ? read_periods(*o.periods_file)
