@@ -50,6 +50,7 @@ struct ProgramOptions {
   std::optional<std::string> region;
   std::string calculator = "V75";
   std::string damping_list;
+  std::vector<double> damping{0.05};
 };
 
 std::vector<double> parse_list(const std::string& text, const std::string& option) {
@@ -65,8 +66,8 @@ std::vector<double> parse_list(const std::string& text, const std::string& optio
   return values;
 }
 
-std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args,
-                                            std::ostream& out) {
+std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args, std::ostream& out,
+                                            bool complete) {
   ProgramOptions o;
   CLI::App app{
       "Response spectra and the profile of peaks of a vem-yx run's ground by random vibration\n"
@@ -133,6 +134,15 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "option value; 1 an internal error.");
   if (!common::parse_command_line(app, args, out)) return std::nullopt;
   o.run_dir = run_dir;
+  if (!o.damping_list.empty()) {
+    o.damping = parse_list(o.damping_list, "--damping");
+    for (const double d : o.damping)
+      if (!(d > 0 && d < 1))
+        common::refuse(common::kExitUsage,
+                       "--damping takes fractions of critical damping between 0 and 1, not " +
+                           common::quoted(o.damping_list));
+  }
+  if (!complete) return o;
   const int inputs = (o.fas_file ? 1 : 0) + (o.source ? 1 : 0) + (o.target_file ? 1 : 0);
   if (inputs != 1)
     common::refuse(common::kExitUsage,
@@ -143,6 +153,76 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
     common::refuse(common::kExitUsage, std::string("--fas and --target need --duration D; see ") +
                                            kProgram + " --help");
   return o;
+}
+
+/// The section of vem-yx.idt that stores options: a header line, then one option a line, its
+/// name without the dashes and its value ("source 6.5,20"), up to the next section.
+inline constexpr const char* kRvtSection = "/rvtin/";
+
+constexpr const char* kStorable[] = {
+    "fas",       "source",   "target",          "duration", "stress",  "kappa",   "region",
+    "magnitude", "distance", "peak-calculator", "damping",  "periods", "acc-unit"};
+constexpr const char* kInputOptions[] = {"fas", "source", "target"};
+
+bool given(const std::vector<std::string>& args, const std::string& name) {
+  const std::string option = "--" + name;
+  return std::any_of(args.begin(), args.end(), [&](const std::string& arg) {
+    return arg == option || arg.starts_with(option + "=");
+  });
+}
+
+/// The command line with the options of /rvtin/ that it does not give put before it: an option
+/// of the command line overrides the section's, and an input motion on the command line
+/// overrides the section's input (with its duration). A line of the section that names no
+/// option, or whose value the option refuses, is refused (2) with the line named.
+std::vector<std::string> with_stored_options(const run::LoadedRun& run,
+                                             const std::vector<std::string>& args) {
+  const std::optional<std::string_view> body = run.section(kRvtSection);
+  if (!body) return args;
+  const std::size_t key_line = *run.sections.key_line(kRvtSection);
+  bool command_line_input = false;
+  for (const char* name : kInputOptions)
+    command_line_input = command_line_input || given(args, name);
+  std::vector<std::string> stored;
+  std::istringstream lines{std::string(*body)};
+  std::string line;
+  std::getline(lines, line);  // the header line
+  for (std::size_t number = key_line + 3; std::getline(lines, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.starts_with("/")) break;
+    std::istringstream fields(line);
+    std::string name, value, extra;
+    if (!(fields >> name)) continue;
+    const std::string where = std::string(kRvtSection) + " of " + common::kInputFileName +
+                              ", line " + std::to_string(number) + ": ";
+    if (std::find_if(std::begin(kStorable), std::end(kStorable),
+                     [&](const char* known) { return name == known; }) == std::end(kStorable))
+      refuse(where + common::quoted(name) + " is no option of " + kProgram +
+             " that the section may hold");
+    if (!(fields >> value) || (fields >> extra))
+      refuse(where + "give the option's name and one value, as \"" + name + " VALUE\"");
+    try {
+      std::ostringstream ignored;
+      parse_options({"--" + name, value}, ignored, false);
+    } catch (const common::Refusal& refusal) {
+      std::string why = refusal.what();
+      why = why.substr(0, why.find("; see "));
+      refuse(where + why);
+    }
+    const bool input =
+        std::find_if(std::begin(kInputOptions), std::end(kInputOptions),
+                     [&](const char* known) { return name == known; }) != std::end(kInputOptions);
+    if (given(args, name) || (input && command_line_input) ||
+        (name == "duration" && command_line_input))
+      continue;
+    // A file the section names lies beside vem-yx.idt unless its path says otherwise.
+    if ((name == "fas" || name == "target" || name == "periods") && fs::path(value).is_relative())
+      value = (run.dir / value).string();
+    stored.push_back("--" + name);
+    stored.push_back(value);
+  }
+  stored.insert(stored.end(), args.begin(), args.end());
+  return stored;
 }
 
 std::vector<double> read_periods(const std::string& path) {
@@ -230,21 +310,13 @@ std::string bt15_text(Region region) {
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return common::told_refusal(kProgram, err, [&] {
-    const std::optional<ProgramOptions> parsed = parse_options(args, out);
-    if (!parsed) return common::kExitDone;
-    const ProgramOptions& o = *parsed;
-    std::vector<double> damping{0.05};
-    if (!o.damping_list.empty()) {
-      damping = parse_list(o.damping_list, "--damping");
-      for (const double d : damping)
-        if (!(d > 0 && d < 1))
-          common::refuse(common::kExitUsage,
-                         "--damping takes fractions of critical damping "
-                         "between 0 and 1, not " +
-                             common::quoted(o.damping_list));
-    }
-    const common::FolderLock lock = common::lock_companion_folder(o.run_dir);
-    const run::LoadedRun run = run::load_run(o.run_dir);
+    const std::optional<ProgramOptions> first = parse_options(args, out, false);
+    if (!first) return common::kExitDone;
+    const common::FolderLock lock = common::lock_companion_folder(first->run_dir);
+    const run::LoadedRun run = run::load_run(first->run_dir);
+    std::ostringstream no_help;
+    const ProgramOptions o = *parse_options(with_stored_options(run, args), no_help, true);
+    const std::vector<double>& damping = o.damping;
     // The run needs no record, but one that lies in the folder this run replaces would go.
     if (run.has_record() &&
         common::lies_in(run.dir / run.input.record_file, run.dir / common::kRvtFolder))

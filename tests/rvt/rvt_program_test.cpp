@@ -350,3 +350,49 @@ TEST(RvtProgram, EqlByRvtConvergesToAGroundWhoseStrainsGaveItsProperties) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string summary_value(const fs::path& dir, const std::string& name) {
+  const auto table =
+      common::read_csv(dir / "vem-yx-rvt" / common::kSummaryFile, common::kSummaryHeader);
+  for (const auto& row : table.rows)
+    if (row.fields[0] == name) return row.fields[1];
+  return "";
+}
+
+TEST(RvtProgram, RvtinStoresTheOptionsAndTheCommandLineOverridesThem) {
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = site_a(scratch.path());
+  const std::string idt = read_file(dir / "vem-yx.idt");
+  write_file(dir / "input.csv", "frequency_hz,fas\n0.1,1\n20,5\n50,0.1\n");
+  write_file(dir / "vem-yx.idt", idt +
+                                     "/rvtin/\n     option value\n  fas input.csv\n"
+                                     "  duration 7.5\n  peak-calculator CLH56\n");
+  // The FAS file named beside vem-yx.idt, from another working folder.
+  Outcome run = run_rvt({dir.string()});
+  ASSERT_EQ(run.status, common::kExitDone) << run.err;
+  EXPECT_EQ(summary_value(dir, "duration"), "7.5");
+  EXPECT_EQ(summary_value(dir, "peak_calculator"), "CLH56");
+  // An input on the command line replaces the section's, and its duration with it.
+  run = run_rvt({dir.string(), "--source", "6,30", "--peak-calculator", "LP99"});
+  ASSERT_EQ(run.status, common::kExitDone) << run.err;
+  EXPECT_NE(summary_value(dir, "duration"), "7.5");
+  EXPECT_EQ(summary_value(dir, "peak_calculator"), "LP99");
+
+  // A line the section cannot hold, or a value its option refuses: 2, the line named.
+  for (const auto& [line, said] : std::vector<std::pair<std::string, std::string>>{
+           {"  sauce 6.5,20\n", "line 41: \"sauce\" is no option"},
+           {"  kappa -1\n", "line 41: --kappa: takes kappa"},
+           {"  damping 0.05,2\n", "line 41: --damping takes fractions"},
+           {"  region\n", "line 41: give the option's name and one value"}}) {
+    write_file(dir / "vem-yx.idt", idt + "/rvtin/\n     option value\n  source 6.5,20\n" + line);
+    fs::remove_all(dir / "vem-yx-rvt");
+    const Outcome refused = run_rvt({dir.string()});
+    EXPECT_EQ(refused.status, common::kExitBadInput) << line;
+    EXPECT_NE(refused.err.find("/rvtin/ of vem-yx.idt, " + said), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir / "vem-yx-rvt"));
+  }
+}
+
+}  // namespace
