@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +123,21 @@ TEST(RvtDurations, Bj84AndBt15GiveTheRmsDurationsSmsimReports) {
     EXPECT_NEAR(7.459 * wna.rms_duration_ratio(6.0, 21.25, p.period, 0.05, 7.459) / p.trms, 1.0,
                 1e-3)
         << p.period;
+  // LP99's α comes from the oscillator's moments: those of SMSIM's FAS.
+  const rvt::FasTable bj84 = fas_of(smsim::kBj84Fas);
+  const rvt::FrequencyGrid grid =
+      rvt::log_grid(bj84.frequency.front(), bj84.frequency.back(), 0.005);
+  std::vector<double> power;
+  for (const double f : grid.frequency) power.push_back(std::pow(bj84.at(f), 2));
+  for (const auto& p : smsim::kLp99Psa) {
+    const Moments m = rvt::oscillator_moments(grid, power, 1.0 / p.period, 0.05);
+    EXPECT_NEAR(rvt::lp99_rms_duration(4.542, p.period, 0.05, m) / p.trms, 1.0, 2e-3) << p.period;
+  }
+  const rvt::Bt15Table cena = table("cena");
+  for (const auto& p : smsim::kBt15EnaPsa)
+    EXPECT_NEAR(9.065 * cena.rms_duration_ratio(6.0, 20.77, p.period, 0.05, 9.065) / p.trms, 1.0,
+                1e-3)
+        << p.period;
   // The table's range: magnitudes 2–8, distances 2–1262 km, in both regions.
   for (const char* region : {"wna", "cena"}) {
     const rvt::Bt15Table t = table(region);
@@ -141,25 +157,25 @@ TEST(RvtDurations, Bj84AndBt15GiveTheRmsDurationsSmsimReports) {
 TEST(RvtSpectra, PsaOfSmsimSpectraWithin1PercentOfSmsim) {
   struct Case {
     rvt::FasTable fas;
-    const smsim::PsaPoint* psa;
-    std::size_t count;
+    std::span<const smsim::PsaPoint> psa;
     PeakCalculator calculator;
     double duration;
     double distance;
+    const rvt::Bt15Table* table;
   };
-  const rvt::Bt15Table wna = table("wna");
+  const rvt::Bt15Table wna = table("wna"), cena = table("cena");
   const std::vector<Case> cases = {
-      {fas_of(smsim::kBj84Fas), smsim::kBj84Psa, std::size(smsim::kBj84Psa), PeakCalculator::kBJ84,
-       4.542, 20.0},
-      {fas_of(smsim::kBt15WnaFas), smsim::kBt15WnaPsa, std::size(smsim::kBt15WnaPsa),
-       PeakCalculator::kBT15, 7.459, 21.25},
+      {fas_of(smsim::kBj84Fas), smsim::kBj84Psa, PeakCalculator::kBJ84, 4.542, 20.0, nullptr},
+      {fas_of(smsim::kBj84Fas), smsim::kLp99Psa, PeakCalculator::kLP99, 4.542, 20.0, nullptr},
+      {fas_of(smsim::kBt15WnaFas), smsim::kBt15WnaPsa, PeakCalculator::kBT15, 7.459, 21.25, &wna},
+      {fas_of(smsim::kBt15EnaFas), smsim::kBt15EnaPsa, PeakCalculator::kBT15, 9.065, 20.77, &cena},
   };
   for (const Case& c : cases) {
-    rvt::PeakModel model{c.calculator, c.duration, 6.0, c.distance, &wna};
+    const rvt::PeakModel model{c.calculator, c.duration, 6.0, c.distance, c.table};
     std::vector<double> periods;
-    for (std::size_t i = 0; i < c.count; ++i) periods.push_back(c.psa[i].period);
+    for (const auto& p : c.psa) periods.push_back(p.period);
     const std::vector<double> psa = rvt::rvt_psa(c.fas, periods, 0.05, model, 0.005);
-    for (std::size_t i = 0; i < c.count; ++i)
+    for (std::size_t i = 0; i < c.psa.size(); ++i)
       EXPECT_NEAR(psa[i] / c.psa[i].psa, 1.0, 0.01)
           << rvt::peak_calculator_name(c.calculator) << " at " << periods[i] << " s";
   }
