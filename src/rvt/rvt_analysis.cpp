@@ -14,46 +14,76 @@ namespace rvt {
 
 namespace fs = std::filesystem;
 
-GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
-                            bool with_top) {
+GroundResponse ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
+                               std::span<const double> input_power, std::optional<double> acc_unit,
+                               bool with_top) {
   const motion::GroundTransfer ground(layers);
   const std::size_t n = layers.size();
-  GroundPower power;
-  if (with_top) power.top.assign(n, std::vector<double>(grid.size()));
-  power.strain.assign(n - 1, std::vector<double>(grid.size()));
+  GroundResponse response;
+  if (with_top) {
+    response.surface.assign(grid.size(), 0.0);
+    response.top.assign(n, Moments{});
+  }
+  if (acc_unit) response.strain.assign(n - 1, Moments{});
+  const auto add = [&](Moments& m, std::size_t g, double tf_power, double scale) {
+    const double w = common::kTwoPi * grid.frequency[g];
+    const double p = 2.0 * scale * tf_power * grid.weight[g];
+    m.m0 += p;
+    m.m1 += p * w;
+    m.m2 += p * w * w;
+    m.m4 += p * w * w * w * w;
+  };
+  const auto displacement = [&](std::size_t g) {
+    const double w = common::kTwoPi * grid.frequency[g];
+    const double d = *acc_unit / (w * w);
+    return input_power[g] * d * d;
+  };
   if (grid.pieces.empty()) {
     std::vector<motion::Complex> top(n), strain(n - 1);
     for (std::size_t g = 0; g < grid.size(); ++g) {
       ground.at(common::kTwoPi * grid.frequency[g], top, strain);
-      for (std::size_t m = 0; m < n && with_top; ++m) power.top[m][g] = std::norm(top[m]);
-      for (std::size_t m = 0; m + 1 < n; ++m) power.strain[m][g] = std::norm(strain[m]);
+      if (with_top) {
+        response.surface[g] = std::norm(top[0]);
+        for (std::size_t m = 0; m < n; ++m)
+          add(response.top[m], g, std::norm(top[m]), input_power[g]);
+      }
+      if (acc_unit)
+        for (std::size_t m = 0; m + 1 < n; ++m)
+          add(response.strain[m], g, std::norm(strain[m]), displacement(g));
     }
   }
-  // Each piece of the grid is the bins first_bin.. of a uniform spectrum from zero.
-  for (const FrequencyGrid::Piece& piece : grid.pieces) {
+  // Each piece of the grid is the bins first_bin.. of a uniform spectrum from zero; a point
+  // two pieces share counts once (its weight is both pieces').
+  for (std::size_t k = 0; k < grid.pieces.size(); ++k) {
+    const FrequencyGrid::Piece& piece = grid.pieces[k];
     const std::size_t bins = piece.first_bin + piece.count;
     const motion::TransferSpectra spectra =
         with_top ? ground.spectra(common::kTwoPi * piece.df, bins)
                  : ground.strain_spectra(common::kTwoPi * piece.df, bins);
     const std::vector<motion::Complex> ones(bins, motion::Complex(1.0, 0.0));
     std::vector<motion::Complex> out(bins);
-    const auto keep = [&](std::vector<double>& row) {
-      for (std::size_t i = 0; i < piece.count; ++i)
-        row[piece.first + i] = std::norm(out[piece.first_bin + i]);
-    };
+    const std::size_t skip = k == 0 ? 0 : 1;
     for (std::size_t m = 0; m < n && with_top; ++m) {
       spectra.top_times(m, ones, out);
-      keep(power.top[m]);
+      for (std::size_t i = skip; i < piece.count; ++i) {
+        const std::size_t g = piece.first + i;
+        const double tf = std::norm(out[piece.first_bin + i]);
+        if (m == 0) response.surface[g] = tf;
+        add(response.top[m], g, tf, input_power[g]);
+      }
     }
-    for (std::size_t m = 0; m + 1 < n; ++m) {
+    for (std::size_t m = 0; m + 1 < n && acc_unit; ++m) {
       spectra.strain_times(m, ones, out);
-      keep(power.strain[m]);
+      for (std::size_t i = skip; i < piece.count; ++i) {
+        const std::size_t g = piece.first + i;
+        add(response.strain[m], g, std::norm(out[piece.first_bin + i]), displacement(g));
+      }
     }
   }
   for (std::size_t m = 0; m + 1 < n; ++m)
-    power.modulus_size.push_back(
+    response.modulus_size.push_back(
         std::abs(layers[m].modulus * std::complex<double>(1.0, 2.0 * layers[m].damping_ratio)));
-  return power;
+  return response;
 }
 
 double grid_step(std::span<const common::Layer> layers, std::span<const double> damping) {
@@ -75,16 +105,18 @@ RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double>
   a.damping = std::move(damping);
   a.grid = log_grid(input.f_lo, input.f_hi, grid_step(layers, a.damping));
   const std::size_t size = a.grid.size();
-  const GroundPower ground = ground_transfer(layers, a.grid);
   std::vector<double> input_power(size), surface_power(size);
   a.fas_input.resize(size);
   a.transfer.resize(size);
   for (std::size_t g = 0; g < size; ++g) {
     const double fas = input.fas.at(a.grid.frequency[g]);
     a.fas_input[g] = fas;
-    a.transfer[g] = std::sqrt(ground.top[0][g]);
     input_power[g] = fas * fas;
-    surface_power[g] = input_power[g] * ground.top[0][g];
+  }
+  const GroundResponse ground = ground_transfer(layers, a.grid, input_power, acc_unit);
+  for (std::size_t g = 0; g < size; ++g) {
+    a.transfer[g] = std::sqrt(ground.surface[g]);
+    surface_power[g] = input_power[g] * ground.surface[g];
   }
   for (const double zeta : a.damping)
     for (const double period : a.periods) {
@@ -95,23 +127,11 @@ RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double>
                                               input.peak, period, zeta));
     }
   a.pga_input = peak(moments(a.grid, input_power), input.peak);
-  std::vector<double> power(size);
-  for (std::size_t m = 0; m < layers.size(); ++m) {
-    for (std::size_t g = 0; g < size; ++g) power[g] = input_power[g] * ground.top[m][g];
-    a.peak_acceleration_top.push_back(peak(moments(a.grid, power), input.peak));
-  }
-  if (acc_unit) {
-    for (std::size_t m = 0; m + 1 < layers.size(); ++m) {
-      // Displacement = acceleration·accunit/(2πf)².
-      for (std::size_t g = 0; g < size; ++g) {
-        const double w = common::kTwoPi * a.grid.frequency[g];
-        const double displacement = *acc_unit / (w * w);
-        power[g] = input_power[g] * displacement * displacement * ground.strain[m][g];
-      }
-      const double strain = peak(moments(a.grid, power), input.peak);
-      a.peak_strain_mid.push_back(strain);
-      a.peak_stress_mid.push_back(strain * ground.modulus_size[m]);
-    }
+  for (const Moments& m : ground.top) a.peak_acceleration_top.push_back(peak(m, input.peak));
+  for (std::size_t m = 0; m < ground.strain.size(); ++m) {
+    const double strain = peak(ground.strain[m], input.peak);
+    a.peak_strain_mid.push_back(strain);
+    a.peak_stress_mid.push_back(strain * ground.modulus_size[m]);
   }
   // A value that is not finite is never written.
   const auto finite = [](std::span<const double> values) {

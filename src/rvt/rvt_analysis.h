@@ -17,19 +17,24 @@
 
 namespace rvt {
 
-/// The ground's transfer functions at the grid's frequencies, as power (|TF|²): for the top of
-/// every layer per unit outcrop motion of the half-space, for the middle of every soil layer
-/// the strain per unit outcrop displacement; and |G*| of every soil layer, which turns a peak
-/// strain into a peak stress. The one place where the ground kernel is called.
-struct GroundPower {
-  std::vector<std::vector<double>> top;     ///< [layer][grid point]
-  std::vector<std::vector<double>> strain;  ///< [soil layer][grid point]
-  std::vector<double> modulus_size;         ///< |G*| per soil layer
+/// What the ground makes of an input power spectrum |A|² on a grid: |TF|² to the surface at
+/// every grid point, and the spectral moments of the motion at the top of every layer and of the
+/// strain at the middle of every soil layer, accumulated piece by piece so that no row of all
+/// layers is kept; and |G*| of every soil layer, which turns a peak strain into a peak stress.
+/// The one place where the ground's kernel is called.
+struct GroundResponse {
+  std::vector<double> surface;       ///< |TF|² at the surface; empty without `with_top`
+  std::vector<Moments> top;          ///< per layer; empty without `with_top`
+  std::vector<Moments> strain;       ///< per soil layer; empty without `acc_unit`
+  std::vector<double> modulus_size;  ///< |G*| per soil layer
 };
-/// `with_top` false leaves `top` empty (the strains alone, cheaper). A grid without pieces is
-/// computed point by point.
-GroundPower ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
-                            bool with_top = true);
+
+/// The transfer functions are those of the outcrop motion of the half-space (per unit
+/// displacement for the strains, the displacement being the acceleration·`acc_unit`/(2πf)²).
+/// A grid without pieces is computed point by point.
+GroundResponse ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
+                               std::span<const double> input_power, std::optional<double> acc_unit,
+                               bool with_top = true);
 
 /// The input motion and how its peaks are found.
 struct RvtInput {

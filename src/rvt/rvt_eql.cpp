@@ -13,19 +13,12 @@ std::vector<double> rvt_peak_strains(const RvtInput& input, std::span<const comm
                                      double acc_unit) {
   const std::vector<double> no_oscillator;
   const FrequencyGrid grid = log_grid(input.f_lo, input.f_hi, grid_step(layers, no_oscillator));
-  const GroundPower ground = ground_transfer(layers, grid, false);
-  std::vector<double> displacement_power(grid.size()), power(grid.size());
-  for (std::size_t g = 0; g < grid.size(); ++g) {
-    const double w = common::kTwoPi * grid.frequency[g];
-    const double d = input.fas.at(grid.frequency[g]) * acc_unit / (w * w);
-    displacement_power[g] = d * d;
-  }
+  std::vector<double> input_power(grid.size());
+  for (std::size_t g = 0; g < grid.size(); ++g)
+    input_power[g] = std::pow(input.fas.at(grid.frequency[g]), 2);
+  const GroundResponse ground = ground_transfer(layers, grid, input_power, acc_unit, false);
   std::vector<double> strains;
-  for (std::size_t m = 0; m + 1 < layers.size(); ++m) {
-    for (std::size_t g = 0; g < grid.size(); ++g)
-      power[g] = displacement_power[g] * ground.strain[m][g];
-    strains.push_back(peak(moments(grid, power), input.peak));
-  }
+  for (const Moments& m : ground.strain) strains.push_back(peak(m, input.peak));
   return strains;
 }
 

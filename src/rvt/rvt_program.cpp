@@ -128,10 +128,14 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "  fas.csv      frequency_hz,fas_input,fas_surface,transfer\n"
       "  spectra.csv  period_s,damping,psa_input,psa_surface,ratio\n"
       "  profile.csv  layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid\n"
-      "  summary.csv  quantity,value\n\n"
+      "  summary.csv  quantity,value\n"
+      "  iterations.csv  with /eqlin/ in vem-yx.idt: the equivalent-linear iteration by RVT\n"
+      "The options may also stand in a section /rvtin/ of vem-yx.idt, one a line without the\n"
+      "dashes (\"source 6.5,20\"); the command line overrides them.\n\n"
       "Exit status: 0 done; 2 the input, a spectrum file or a value cannot be used; 5 a file\n"
-      "cannot be read or written (the folder is left as it was); 64 a wrong command line or\n"
-      "option value; 1 an internal error.");
+      "cannot be read or written (the folder is left as it was); 6 the iteration did not\n"
+      "converge (every file written); 64 a wrong command line or option value; 1 an internal\n"
+      "error.");
   if (!common::parse_command_line(app, args, out)) return std::nullopt;
   o.run_dir = run_dir;
   if (!o.damping_list.empty()) {
@@ -252,8 +256,10 @@ std::vector<std::pair<double, double>> read_two_columns(const std::string& path,
                                                         std::string_view header, const char* what,
                                                         bool increasing) {
   common::CsvTable table;
+  // Read whole (at most 16 MiB, a plain file only) before it is parsed: bounded memory.
+  std::istringstream text(common::read_text_file(path, std::string(what)));
   try {
-    table = common::read_csv(path, header);
+    table = common::read_csv(text, path, header);
   } catch (const common::BadRunFile& bad) {
     refuse(std::string(what) + " " + common::quoted(path) + ": " + bad.what() +
            " (the header must be " + std::string(header) + ")");
@@ -273,6 +279,9 @@ std::vector<std::pair<double, double>> read_two_columns(const std::string& path,
       refuse(at + bad.what());
     }
     if (!(x > 0) || !std::isfinite(x)) refuse(at + first + " " + number(x) + " is not positive");
+    // Far beyond any ground's band, and a grid of bounded size.
+    if (!(x >= 1e-4 && x <= 1e4))
+      refuse(at + first + " " + number(x) + " lies outside [1e-4, 1e4]");
     if (!(y >= 0) || !std::isfinite(y) || (!increasing && !(y > 0)))
       refuse(at + second + " " + number(y) + " is not " +
              (increasing ? "zero or more" : "positive"));

@@ -167,9 +167,10 @@ TEST(RvtGround, TransferIsTheMotionCompanionsAndIsWrittenInFull) {
     grid.frequency.push_back(static_cast<double>(j) * df);
     grid.weight.push_back(df);
   }
-  const rvt::GroundPower power = rvt::ground_transfer(layers, grid);
+  const rvt::GroundResponse response =
+      rvt::ground_transfer(layers, grid, std::vector<double>(grid.size(), 1.0), 0.01);
   for (std::size_t j = 1; j < bins; ++j)
-    ASSERT_NEAR(std::sqrt(power.top[0][j - 1]) / std::abs(tf[j]), 1.0, 1e-10) << j;
+    ASSERT_NEAR(std::sqrt(response.surface[j - 1]) / std::abs(tf[j]), 1.0, 1e-10) << j;
 }
 
 TEST(RvtProgram, ATargetSpectrumIsMatchedAtItsPeriods) {
@@ -243,6 +244,11 @@ TEST(RvtProgram, BadInputIsRefusedNamingTheFileAndLineOrTheItemAndNothingIsWritt
        2,
        "line 3"},
       {"another header", "f,a\n0.1,1\n0.2,1\n", {"--fas", "input.csv"}, 2, "input.csv"},
+      {"frequency beyond the band",
+       "frequency_hz,fas\n0.1,1\n2e4,1\n",
+       {"--fas", "input.csv"},
+       2,
+       "line 3: frequency_hz 20000 lies outside [1e-4, 1e4]"},
       {"one row only",
        "frequency_hz,fas\n0.1,1\n",
        {"--fas", "input.csv"},
