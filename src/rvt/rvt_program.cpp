@@ -337,6 +337,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
                                             : motion::log_spaced_periods(0.01, 10.0, 100);
 
     RvtInput input;
+    std::optional<Bt15Table> table;  // what input.peak.bt15 points to, for the whole run
     input.peak.calculator = *peak_calculator_named(o.calculator);
     std::optional<double> magnitude = o.magnitude, distance = o.distance;
     std::optional<Region> region;
@@ -374,7 +375,6 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
         common::refuse(common::kExitUsage,
                        "BT15 needs --magnitude M, --distance R and --region wna|cena (or "
                        "--source M,R); see vem-yx-rvt --help");
-      static thread_local std::optional<Bt15Table> table;
       const std::string text = bt15_text(*region);
       try {
         table = Bt15Table::parse(text);
