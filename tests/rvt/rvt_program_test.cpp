@@ -66,10 +66,11 @@ double slow_v75(double m0, double m1, double m2, double duration) {
 }
 
 TEST(RvtGround, SharpResonancesGiveThePeaksOfTheExactIntegrals) {
-  // One lightly damped soft layer on a stiff half-space: resonances at (2n + 1)·Vs/(4H), about
-  // 2·hh wide.
-  const double h_layer = 20.0, rho1 = 1.8, g1 = 1.8 * 150.0 * 150.0, hh = 0.01;
-  const double rho2 = 2.2, g2 = 2.2 * 1500.0 * 1500.0, hh2 = 0.005;
+  // One lightly damped soft layer on a much stiffer half-space (impedance ratio 0.035):
+  // resonances at (2n + 1)·Vs/(4H), their damping hh plus some 2 % of radiation, peaks of
+  // |TF| near 20.
+  const double h_layer = 20.0, rho1 = 1.8, g1 = 1.8 * 150.0 * 150.0, hh = 0.005;
+  const double rho2 = 2.6, g2 = 2.6 * 3000.0 * 3000.0, hh2 = 0.005;
   const std::vector<common::Layer> layers = {{h_layer, rho1, g1, std::sqrt(g1 / rho1), hh},
                                              {0.0, rho2, g2, std::sqrt(g2 / rho2), hh2}};
   const rvt::PointSourceModel source =
