@@ -1,4 +1,4 @@
-// One exit table for all six programs: a script that runs any of them reads the same status for
+// One exit table for all the programs: a script that runs any of them reads the same status for
 // the same kind of failure. Each program is run as a process on an input it cannot use, on a
 // disk that is full for one of its output files, and with an option it does not know.
 #include <gtest/gtest.h>
@@ -60,6 +60,7 @@ const Case kCases[] = {
     {"vem-yx-plot", "site-a", "vem-yx", "", "", "profile.dat"},
     {"vem-yx-record", "site-a", "", "hand.AT2 -o out.acc", "hand.AT2", "out.acc"},
     {"vem-yx-suite", "suite", "", "list.txt", "list.txt", "runs.csv"},
+    {"vem-yx-rvt", "site-a", "", "--source 6.5,20", "", "summary.csv"},
 };
 
 TEST(ExitTable, EveryProgramGivesTheSameStatusForTheSameFailure) {

@@ -24,6 +24,7 @@
 #include "motion/motion_program.h"
 #include "plot/plot_program.h"
 #include "run/run_driver.h"
+#include "rvt/rvt_program.h"
 #include "suite/suite_program.h"
 #include "test_util.h"
 
@@ -146,8 +147,9 @@ struct Companion {
 
   /// Its command line as a process in the example's folder.
   std::vector<std::string> args() const {
-    return name == std::string("vem-yx-suite") ? std::vector<std::string>{"list.txt"}
-                                               : std::vector<std::string>{};
+    if (name == std::string("vem-yx-suite")) return {"list.txt"};
+    if (name == std::string("vem-yx-rvt")) return {"--source", "6.5,20"};
+    return {};
   }
 };
 
@@ -162,6 +164,10 @@ const std::vector<Companion>& companions() {
       {"vem-yx-suite", "suite", common::kSuiteFolder,
        [](const fs::path& dir) {
          return in_process(suite::run_program, {"-C", dir.string(), "-j", "1", "list.txt"});
+       }},
+      {"vem-yx-rvt", "site-a", common::kRvtFolder,
+       [](const fs::path& dir) {
+         return in_process(rvt::run_program, {dir.string(), "--source", "6.5,20"});
        }},
   };
   return list;
@@ -355,6 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"vem-yx-eql", "kill", common::kSummaryFile},
                     FaultCase{"vem-yx-motion", "kill", common::kProfileFile},
                     FaultCase{"vem-yx-plot", "enospc", "report.html"},
+                    FaultCase{"vem-yx-rvt", "kill", common::kFasFile},
+                    FaultCase{"vem-yx-rvt", "enospc", common::kSummaryFile},
                     FaultCase{"vem-yx-plot", "kill", "profile.gp"},
                     FaultCase{"vem-yx-suite", "kill", common::kRunsFile},
                     FaultCase{"vem-yx-suite", "kill", common::kSurfaceMotionFile}),

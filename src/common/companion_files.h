@@ -19,6 +19,7 @@ inline constexpr const char* kMotionFolder = "vem-yx-motion";
 inline constexpr const char* kEqlFolder = "vem-yx-eql";
 inline constexpr const char* kPlotFolder = "vem-yx-plots";
 inline constexpr const char* kSuiteFolder = "vem-yx-suite";
+inline constexpr const char* kRvtFolder = "vem-yx-rvt";
 
 // vem-yx-motion/
 inline constexpr const char* kInputMotionFile = "input.acc";
@@ -42,6 +43,13 @@ inline constexpr std::string_view kIterationsHeader =
 inline constexpr std::string_view kIterationsHeaderWithoutSublayer =
     "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
 inline constexpr std::string_view kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";
+
+// vem-yx-rvt/ (spectra.csv, profile.csv and summary.csv in vem-yx-motion's layouts)
+inline constexpr const char* kFasFile = "fas.csv";
+inline constexpr std::string_view kFasHeader = "frequency_hz,fas_input,fas_surface,transfer";
+/// The input spectra vem-yx-rvt reads.
+inline constexpr std::string_view kFasInputHeader = "frequency_hz,fas";
+inline constexpr std::string_view kTargetInputHeader = "period_s,psa";
 
 // vem-yx-suite/
 inline constexpr const char* kPlanFile = "motions.csv";

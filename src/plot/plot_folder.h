@@ -31,6 +31,8 @@ struct Report {
   /// Why vem-yx-motion/ beside the run is left out of the report, for the console; empty when
   /// it is drawn or absent.
   std::string motion_left_out;
+  /// The same for vem-yx-rvt/.
+  std::string rvt_left_out;
 };
 
 /// Writes `report` as the folder `folder` (a link or a file in its place is refused, never

@@ -28,6 +28,7 @@
 #include "plot/plot_scripts.h"
 #include "plot/report_page.h"
 #include "plot/run_description.h"
+#include "plot/rvt_plots.h"
 #include "plot/site_descriptors.h"
 #include "plot/smoothing.h"
 #include "plot/suite_plots.h"
@@ -281,6 +282,13 @@ Report describe_run(const run::LoadedRun& run) {
     for (const char* name : kMotionPlotNames)
       for (const char* extension : {".dat", ".gp", ".svg"})
         report.stale.push_back(std::string(name) + extension);
+  const RvtPlots rvt = rvt_plots(run.dir, run.input.layers, motion_run.changed_inputs);
+  report.rvt_left_out = rvt.left_out;
+  report.plots.insert(report.plots.end(), rvt.plots.begin(), rvt.plots.end());
+  if (rvt.plots.empty())
+    for (const char* name : kRvtPlotNames)
+      for (const char* extension : {".dat", ".gp", ".svg"})
+        report.stale.push_back(std::string(name) + extension);
 
   const std::vector<LayerRow> computed_layers =
       with_run_files ? std::vector<LayerRow>() : layer_rows(run.input.layers);
@@ -298,6 +306,7 @@ Report describe_run(const run::LoadedRun& run) {
   content.fundamental = fundamental;
   content.plots = std::span<const PlotFiles>(report.plots).first(run_plots);
   content.motion = &motion;
+  content.rvt = &rvt;
   content.site = site_descriptors(run.ground.layers);
   report.page = report_page(content);
   return report;
@@ -316,6 +325,10 @@ void make_plots(const fs::path& run_dir, std::ostream& out, std::ostream& err) {
     err << kProgram << ": " << common::kMotionFolder
         << "/ is left out of the report: " << report.motion_left_out
         << "; run vem-yx-motion again in this folder to refresh it\n";
+  if (!report.rvt_left_out.empty())
+    err << kProgram << ": " << common::kRvtFolder
+        << "/ is left out of the report: " << report.rvt_left_out
+        << "; run vem-yx-rvt again in this folder to refresh it\n";
   const fs::path folder = run_dir / common::kPlotFolder;
   write_report(folder, report);
   out << kProgram << ": " << report.plots.size() << " plots and the report are in "
@@ -354,6 +367,10 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       "A vem-yx-motion/ of another input, or older than vem-yx.idt or the record, is left out with "
       "a\n"
       "line saying why: run vem-yx-motion again.\n"
+      "The same for vem-yx-rvt/, with three plots:\n"
+      "  rvt_fas.svg      the Fourier spectra of the input and the surface, and |TF|\n"
+      "  rvt_spectra.svg  the RVT response spectra and their ratio\n"
+      "  rvt_peaks.svg    RVT peak acceleration, strain and stress against depth\n"
       "Every value is drawn at the frequency it belongs to: the run files label row k with k*df,\n"
       "while its spectrum values belong to (k - 1)*df. Each plot NAME has its data file NAME.dat "
       "and\n"

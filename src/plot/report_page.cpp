@@ -102,6 +102,26 @@ std::string motion_section(const MotionPlots& motion) {
   return page;
 }
 
+/// The ground by random vibration theory from vem-yx-rvt/: its summary and plots, or why the
+/// folder is left out.
+std::string rvt_section(const RvtPlots& rvt) {
+  std::string page = "<h2>The ground by random vibration theory</h2>\n";
+  if (!rvt.left_out.empty())
+    return page + "<p class=\"note\">vem-yx-rvt/ is left out of this report: " +
+           html_escaped(rvt.left_out) +
+           ". Run vem-yx-rvt again in this folder, then vem-yx-plot, to show it.</p>\n";
+  page += "<p class=\"note\">From vem-yx-rvt/ (written " + html_escaped(rvt.written) +
+          "): the ground driven by a Fourier amplitude spectrum, its peaks by random vibration "
+          "theory. The values below are those of summary.csv.</p>\n";
+  page += "<table>\n<tr><th>summary.csv</th><th>Value</th></tr>\n";
+  for (const auto& [name, value] : rvt.summary)
+    page += "<tr><td><code>" + html_escaped(name) + "</code></td><td>" + html_escaped(value) +
+            "</td></tr>\n";
+  page += "</table>\n";
+  for (const PlotFiles& plot : rvt.plots) page += figure(plot);
+  return page;
+}
+
 }  // namespace
 
 std::string html_escaped(std::string_view text) {
@@ -270,6 +290,7 @@ std::string report_page(const ReportContent& content) {
   page += "<h2>Plots</h2>\n";
   for (const PlotFiles& plot : content.plots) page += figure(plot);
   if (content.motion && content.motion->present) page += motion_section(*content.motion);
+  if (content.rvt && content.rvt->present) page += rvt_section(*content.rvt);
   page += std::string(kImageLoadMarker);
   page += "</body>\n</html>\n";
   return page;

@@ -12,6 +12,7 @@
 #include "plot/motion_plots.h"
 #include "plot/peaks.h"
 #include "plot/plot_scripts.h"
+#include "plot/rvt_plots.h"
 #include "plot/site_descriptors.h"
 
 namespace plot {
@@ -45,6 +46,8 @@ struct ReportContent {
   /// vem-yx-motion/ beside the run: its plots and summary when drawn, or why it is left out;
   /// nothing of it shows when the folder is absent.
   const MotionPlots* motion = nullptr;
+  /// vem-yx-rvt/ beside the run, the same way.
+  const RvtPlots* rvt = nullptr;
 };
 
 /// Marks each image once everything on the page has loaded (or failed to), for
