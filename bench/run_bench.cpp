@@ -78,15 +78,16 @@ void BM_motion_ground(benchmark::State& state) {
 }
 BENCHMARK(BM_motion_ground)->Unit(benchmark::kMillisecond);
 
-/// The motions of a deep, finely layered ground: Arg layers of 0.5 m over rock, 8192 values,
-/// strains and stresses included. Time grows as layers × frequencies; the memory holds a few
-/// rows of bins whatever the layers.
+/// The motions of a finely layered ground: a 200 m profile (Vs 150 to 550 m/s, 4 % damping, over
+/// rock) in Arg equal layers, as a /split/ makes them, 8192 values, strains, stresses and
+/// relative motions included. Time grows as layers × frequencies; the memory holds a few rows
+/// of bins whatever the layers.
 void BM_motion_many_layers(benchmark::State& state) {
   std::vector<common::Layer> layers;
   const auto count = static_cast<int>(state.range(0));
   for (int k = 0; k < count; ++k) {
     const double velocity = 150.0 + 400.0 * k / count, density = 1.9;
-    layers.push_back({0.5, density, density * velocity * velocity, velocity, 0.04});
+    layers.push_back({200.0 / count, density, density * velocity * velocity, velocity, 0.04});
   }
   layers.push_back({0.0, 2.3, 2.3 * 900.0 * 900.0, 900.0, 0.01});
   const std::vector<double> a = bench_motion();

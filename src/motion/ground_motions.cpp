@@ -305,10 +305,18 @@ bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
       if (!within(a[m], b[m], b[m])) return false;
     return true;
   };
+  // The relative motions vanish towards the input's layer, where no share of their own would
+  // settle: they are held to the largest over the profile, the surface's.
+  const auto profile_agrees = [](const std::vector<double>& a, const std::vector<double>& b) {
+    const double largest = largest_magnitude(b);
+    for (std::size_t m = 0; m < b.size(); ++m)
+      if (!within(a[m], b[m], largest)) return false;
+    return true;
+  };
   return peaks_agree(shorter.peak_acceleration_top, longer.peak_acceleration_top) &&
-         peaks_agree(shorter.peak_relative_displacement_top,
-                     longer.peak_relative_displacement_top) &&
-         peaks_agree(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top) &&
+         profile_agrees(shorter.peak_relative_displacement_top,
+                        longer.peak_relative_displacement_top) &&
+         profile_agrees(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top) &&
          peaks_agree(shorter.peak_strain_mid, longer.peak_strain_mid) &&
          peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
 }
