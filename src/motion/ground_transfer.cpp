@@ -253,10 +253,6 @@ void per_input(std::size_t bins, const double* re, const double* im, const doubl
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Up to this many bytes of rows a sweep keeps them all and descends once; beyond, it descends
 // twice (first to the input's layer, then handing each layer over as it goes), so that a ground
 // of thousands of layers holds a few rows whatever its size.
