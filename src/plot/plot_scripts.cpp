@@ -131,6 +131,29 @@ std::string preamble(std::string_view name, std::string_view what, int height) {
   return s;
 }
 
+std::string spectra_panels(std::string_view data_name, std::string_view title,
+                           std::string_view percent, double first, double last, double largest,
+                           double largest_ratio) {
+  const std::string data = std::string(data_name) + ".dat";
+  std::string s = "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n";
+  s += "set xrange [" + data_number(first) + ":" + data_number(last) + "]\n";
+  s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
+  s += "set title \"" + std::string(title) + ", " + std::string(percent) + " damping\"\n";
+  s += "unset xlabel\n";
+  s += "set ylabel \"PSA [unit of the record]\"\n";
+  s += "set yrange [0:" + data_number(largest > 0.0 ? 1.1 * largest : 1.0) + "]\n";
+  s += "plot \"" + data + "\" using 1:2 with lines ls 1 lw 2 title \"input\", \\\n";
+  s += "     \"" + data + "\" using 1:3 with lines ls 2 lw 2 title \"surface\"\n";
+  s += "set title \"Ratio of the spectra, surface / input\"\n";
+  s += "set xlabel \"Period T [s]\"\n";
+  s += "set ylabel \"PSA surface / PSA input\"\n";
+  s += "set yrange [0:" + data_number(std::max(largest_ratio * 1.1, 1.5)) + "]\n";
+  s += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead ls 3 back\n";
+  s += "plot \"" + data + "\" using 1:4 with lines ls 4 lw 2 title \"ratio\"\n";
+  s += "unset multiplot\n";
+  return s;
+}
+
 std::size_t peak_index(std::span<const double> values) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < values.size(); ++i)

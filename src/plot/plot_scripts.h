@@ -47,6 +47,14 @@ std::string script_start(std::string_view name, std::string_view what, int heigh
 /// a missing value.
 std::string preamble(std::string_view name, std::string_view what, int height = 540);
 
+/// The two panels of a response-spectrum plot, for any companion's spectra.csv: PSA of the input
+/// and of the surface (columns 2 and 3 of `data_name`.dat) over periods `first`..`last` (log
+/// axis) up to `largest`, titled "`title`, `percent` damping", and below their ratio (column 4),
+/// up to `largest_ratio`. Needs line styles 1 to 4.
+std::string spectra_panels(std::string_view data_name, std::string_view title,
+                           std::string_view percent, double first, double last, double largest,
+                           double largest_ratio);
+
 /// The index of the largest absolute value (the first of equal ones).
 std::size_t peak_index(std::span<const double> values);
 

@@ -98,20 +98,8 @@ PlotFiles spectra_plot(const common::CsvTable& table) {
   s = preamble(plot.name, "RVT response spectra of the input and the surface, and their ratio.",
                plot.height);
   s += "set style line 4 lc rgb \"#3a8a3a\" lw 1.6\n";
-  s += "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n";
-  s += "set xrange [" + data_number(first) + ":" + data_number(last) + "]\n";
-  s += "set multiplot layout 2,1 margins 0.09, 0.97, 0.1, 0.94 spacing 0, 0.13\n";
-  s += "set title \"RVT response spectra, " + percent + " damping\"\nunset xlabel\n";
-  s += "set ylabel \"PSA [unit of the record]\"\n";
-  s += "set yrange [0:" + data_number(largest > 0.0 ? 1.1 * largest : 1.0) + "]\n";
-  s += "plot \"" + plot.name + ".dat\" using 1:2 with lines ls 1 lw 2 title \"input\", \\\n";
-  s += "     \"" + plot.name + ".dat\" using 1:3 with lines ls 2 lw 2 title \"surface\"\n";
-  s += "set title \"Ratio of the spectra, surface / input\"\nset xlabel \"Period T [s]\"\n";
-  s += "set ylabel \"PSA surface / PSA input\"\n";
-  s += "set yrange [0:" + data_number(std::max(largest_ratio * 1.1, 1.5)) + "]\n";
-  s += "set arrow 1 from graph 0, first 1 to graph 1, first 1 nohead ls 3 back\n";
-  s += "plot \"" + plot.name + ".dat\" using 1:4 with lines ls 4 lw 2 title \"ratio\"\n";
-  s += "unset multiplot\n";
+  s += spectra_panels(plot.name, "RVT response spectra", percent, first, last, largest,
+                      largest_ratio);
   plot.caption = "RVT pseudo-spectral acceleration of the input and of the surface at " + percent +
                  " damping against the period (log axis), and their ratio "
                  "(vem-yx-rvt/spectra.csv).";
