@@ -84,7 +84,8 @@ TEST(RvtGround, SharpResonancesGiveThePeaksOfTheExactIntegrals) {
   input.f_hi = input.fas.frequency.back();
   input.peak = {rvt::PeakCalculator::kV75, source.duration()};
   const std::vector<double> periods = {0.05, 0.1, 0.3, 0.5333, 1.0, 2.0};
-  const rvt::RvtAnalysis a = rvt::analyse(layers, 1.0, input, periods, {0.05, 0.02});
+  const rvt::RvtAnalysis a =
+      rvt::analyse(rvt::plain_ground(layers), 1.0, input, periods, {0.05, 0.02});
 
   // The closed form of one layer on an elastic half-space per unit outcrop motion, and the
   // strain at mid-layer per unit outcrop displacement.
@@ -169,7 +170,7 @@ TEST(RvtGround, TransferIsTheMotionCompanionsAndIsWrittenInFull) {
     grid.weight.push_back(df);
   }
   const rvt::GroundResponse response =
-      rvt::ground_transfer(layers, grid, std::vector<double>(grid.size(), 1.0), 0.01);
+      rvt::ground_transfer(layers, {}, grid, std::vector<double>(grid.size(), 1.0), 0.01);
   for (std::size_t j = 1; j < bins; ++j)
     ASSERT_NEAR(std::sqrt(response.surface[j - 1]) / std::abs(tf[j]), 1.0, 1e-10) << j;
 }
