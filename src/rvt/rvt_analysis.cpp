@@ -40,16 +40,18 @@ GroundResponse ground_transfer(std::span<const common::Layer> layers,
     m.m2 += p * w * w;
     m.m4 += p * w * w * w * w;
   };
-  // The input's displacement power |A|²·(acc_unit/ω²)² and velocity power |A|²·(acc_unit/ω)².
-  const auto displacement = [&](std::size_t g) {
-    const double w = common::kTwoPi * grid.frequency[g];
-    const double d = *acc_unit / (w * w);
-    return input_power[g] * d * d;
-  };
-  const auto velocity = [&](std::size_t g) {
-    const double v = *acc_unit / (common::kTwoPi * grid.frequency[g]);
-    return input_power[g] * v * v;
-  };
+  // The input's displacement power |A|²·(acc_unit/ω²)² and velocity power |A|²·(acc_unit/ω)²,
+  // once for every layer.
+  std::vector<double> displacement_power, velocity_power;
+  if (acc_unit)
+    for (std::size_t g = 0; g < grid.size(); ++g) {
+      const double w = common::kTwoPi * grid.frequency[g];
+      const double d = *acc_unit / (w * w), v = *acc_unit / w;
+      displacement_power.push_back(input_power[g] * d * d);
+      velocity_power.push_back(input_power[g] * v * v);
+    }
+  const auto displacement = [&](std::size_t g) { return displacement_power[g]; };
+  const auto velocity = [&](std::size_t g) { return velocity_power[g]; };
   const auto add_top = [&](std::size_t m, std::size_t g, Complex tf, Complex input_tf) {
     const double power = std::norm(tf);
     if (m == 0) response.surface[g] = power;

@@ -475,6 +475,20 @@ TEST(RvtGround, WithinInputAndKramerModulusReachTheTransfer) {
   EXPECT_GT(profile[0][7], 0.0);
 }
 
+TEST(RvtProgram, DormieuxRefusesADampingAboveHalf) {
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = site_a(scratch.path());
+  std::string idt = read_file(dir / "vem-yx.idt");
+  idt.replace(idt.find("24480.0  0.05"), 13, "24480.0  0.6");
+  write_file(dir / "vem-yx.idt", idt);
+  const Outcome run =
+      run_rvt({dir.string(), "--source", "6.5,20", "--complex-modulus", "dormieux"});
+  EXPECT_EQ(run.status, common::kExitBadInput);
+  EXPECT_NE(run.err.find("hh = 0.6 of layer 1 of /lyinf/ is above 0.5"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir / "vem-yx-rvt"));
+}
+
 TEST(RvtProgram, ASplitGroundIteratesByRvtSublayerBySublayerWithItsStressRatios) {
   // Site A's strain-compatible ground at fmax 10 Hz and frac 0.2: every soil layer (Vs 120,
   // 160, 220 and 300 m/s, 4, 6, 8 and 12 m thick) in two sublayers.
