@@ -282,7 +282,8 @@ Report describe_run(const run::LoadedRun& run) {
     for (const char* name : kMotionPlotNames)
       for (const char* extension : {".dat", ".gp", ".svg"})
         report.stale.push_back(std::string(name) + extension);
-  const RvtPlots rvt = rvt_plots(run.dir, run.input.layers, motion_run.changed_inputs);
+  // vem-yx-rvt computes on the computational ground: a row of profile.csv per sublayer.
+  const RvtPlots rvt = rvt_plots(run.dir, run.ground.layers, motion_run.changed_inputs);
   report.rvt_left_out = rvt.left_out;
   report.plots.insert(report.plots.end(), rvt.plots.begin(), rvt.plots.end());
   if (rvt.plots.empty())

@@ -13,16 +13,23 @@
 namespace rvt {
 
 namespace fs = std::filesystem;
+using motion::Complex;
 
-GroundResponse ground_transfer(std::span<const common::Layer> layers, const FrequencyGrid& grid,
+GroundResponse ground_transfer(std::span<const common::Layer> layers,
+                               const motion::GroundModel& model, const FrequencyGrid& grid,
                                std::span<const double> input_power, std::optional<double> acc_unit,
                                bool with_top) {
-  const motion::GroundTransfer ground(layers);
-  const std::size_t n = layers.size();
+  const motion::GroundTransfer ground(layers, model);
+  const std::size_t n = layers.size(), input = ground.input_layer();
+  const bool relative = with_top && acc_unit.has_value();
   GroundResponse response;
   if (with_top) {
     response.surface.assign(grid.size(), 0.0);
     response.top.assign(n, Moments{});
+  }
+  if (relative) {
+    response.relative_displacement.assign(n, Moments{});
+    response.relative_velocity.assign(n, Moments{});
   }
   if (acc_unit) response.strain.assign(n - 1, Moments{});
   const auto add = [&](Moments& m, std::size_t g, double tf_power, double scale) {
@@ -33,20 +40,33 @@ GroundResponse ground_transfer(std::span<const common::Layer> layers, const Freq
     m.m2 += p * w * w;
     m.m4 += p * w * w * w * w;
   };
-  const auto displacement = [&](std::size_t g) {
-    const double w = common::kTwoPi * grid.frequency[g];
-    const double d = *acc_unit / (w * w);
-    return input_power[g] * d * d;
+  // The input's displacement power |A|²·(acc_unit/ω²)² and velocity power |A|²·(acc_unit/ω)²,
+  // once for every layer.
+  std::vector<double> displacement_power, velocity_power;
+  if (acc_unit)
+    for (std::size_t g = 0; g < grid.size(); ++g) {
+      const double w = common::kTwoPi * grid.frequency[g];
+      const double d = *acc_unit / (w * w), v = *acc_unit / w;
+      displacement_power.push_back(input_power[g] * d * d);
+      velocity_power.push_back(input_power[g] * v * v);
+    }
+  const auto displacement = [&](std::size_t g) { return displacement_power[g]; };
+  const auto velocity = [&](std::size_t g) { return velocity_power[g]; };
+  const auto add_top = [&](std::size_t m, std::size_t g, Complex tf, Complex input_tf) {
+    const double power = std::norm(tf);
+    if (m == 0) response.surface[g] = power;
+    add(response.top[m], g, power, input_power[g]);
+    if (!relative) return;
+    const double rel = std::norm(tf - input_tf);
+    add(response.relative_displacement[m], g, rel, displacement(g));
+    add(response.relative_velocity[m], g, rel, velocity(g));
   };
   if (grid.pieces.empty()) {
-    std::vector<motion::Complex> top(n), strain(n - 1);
+    std::vector<Complex> top(n), strain(n - 1);
     for (std::size_t g = 0; g < grid.size(); ++g) {
       ground.at(common::kTwoPi * grid.frequency[g], top, strain);
-      if (with_top) {
-        response.surface[g] = std::norm(top[0]);
-        for (std::size_t m = 0; m < n; ++m)
-          add(response.top[m], g, std::norm(top[m]), input_power[g]);
-      }
+      if (with_top)
+        for (std::size_t m = 0; m < n; ++m) add_top(m, g, top[m], top[input]);
       if (acc_unit)
         for (std::size_t m = 0; m + 1 < n; ++m)
           add(response.strain[m], g, std::norm(strain[m]), displacement(g));
@@ -60,16 +80,15 @@ GroundResponse ground_transfer(std::span<const common::Layer> layers, const Freq
     const motion::TransferSpectra spectra =
         with_top ? ground.spectra(common::kTwoPi * piece.df, bins)
                  : ground.strain_spectra(common::kTwoPi * piece.df, bins);
-    const std::vector<motion::Complex> ones(bins, motion::Complex(1.0, 0.0));
-    std::vector<motion::Complex> out(bins);
+    const std::vector<Complex> ones(bins, Complex(1.0, 0.0));
+    std::vector<Complex> out(bins), input_top(bins);
     const std::size_t skip = k == 0 ? 0 : 1;
+    if (with_top) spectra.top_times(input, ones, input_top);
     for (std::size_t m = 0; m < n && with_top; ++m) {
       spectra.top_times(m, ones, out);
       for (std::size_t i = skip; i < piece.count; ++i) {
-        const std::size_t g = piece.first + i;
-        const double tf = std::norm(out[piece.first_bin + i]);
-        if (m == 0) response.surface[g] = tf;
-        add(response.top[m], g, tf, input_power[g]);
+        const std::size_t bin = piece.first_bin + i;
+        add_top(m, piece.first + i, out[bin], input_top[bin]);
       }
     }
     for (std::size_t m = 0; m + 1 < n && acc_unit; ++m) {
@@ -81,9 +100,14 @@ GroundResponse ground_transfer(std::span<const common::Layer> layers, const Freq
     }
   }
   for (std::size_t m = 0; m + 1 < n; ++m)
-    response.modulus_size.push_back(
-        std::abs(layers[m].modulus * std::complex<double>(1.0, 2.0 * layers[m].damping_ratio)));
+    response.modulus_size.push_back(std::abs(ground.modulus(m)));
   return response;
+}
+
+RvtGround plain_ground(std::span<const common::Layer> layers) {
+  RvtGround plain;
+  plain.ground = common::split_ground(layers, std::nullopt);
+  return plain;
 }
 
 double grid_step(std::span<const common::Layer> layers, std::span<const double> damping) {
@@ -94,11 +118,17 @@ double grid_step(std::span<const common::Layer> layers, std::span<const double> 
   return step;
 }
 
-RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double> acc_unit,
+RvtAnalysis analyse(const RvtGround& ground_in, std::optional<double> acc_unit,
                     const RvtInput& input, std::vector<double> periods,
                     std::vector<double> damping) {
   RvtAnalysis a;
-  a.layers.assign(layers.begin(), layers.end());
+  const std::vector<common::Layer>& layers = ground_in.ground.layers;
+  a.layers = layers;
+  a.layer_number = ground_in.ground.layer;
+  a.sublayer = ground_in.ground.sublayer;
+  a.model = ground_in.model;
+  if (!a.model.input) a.model.input = common::InputLocation{layers.size() - 1};
+  a.vertical_effective_stress = ground_in.vertical_effective_stress;
   a.acc_unit = acc_unit;
   a.input = input;
   a.periods = std::move(periods);
@@ -113,7 +143,7 @@ RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double>
     a.fas_input[g] = fas;
     input_power[g] = fas * fas;
   }
-  const GroundResponse ground = ground_transfer(layers, a.grid, input_power, acc_unit);
+  const GroundResponse ground = ground_transfer(layers, a.model, a.grid, input_power, acc_unit);
   for (std::size_t g = 0; g < size; ++g) {
     a.transfer[g] = std::sqrt(ground.surface[g]);
     surface_power[g] = input_power[g] * ground.surface[g];
@@ -128,6 +158,10 @@ RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double>
     }
   a.pga_input = peak(moments(a.grid, input_power), input.peak);
   for (const Moments& m : ground.top) a.peak_acceleration_top.push_back(peak(m, input.peak));
+  for (const Moments& m : ground.relative_displacement)
+    a.peak_relative_displacement_top.push_back(peak(m, input.peak));
+  for (const Moments& m : ground.relative_velocity)
+    a.peak_relative_velocity_top.push_back(peak(m, input.peak));
   for (std::size_t m = 0; m < ground.strain.size(); ++m) {
     const double strain = peak(ground.strain[m], input.peak);
     a.peak_strain_mid.push_back(strain);
@@ -138,7 +172,8 @@ RvtAnalysis analyse(std::span<const common::Layer> layers, std::optional<double>
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
   };
   if (!finite(a.psa_input) || !finite(a.psa_surface) || !finite(a.peak_acceleration_top) ||
-      !finite(a.peak_strain_mid) || !finite(a.peak_stress_mid) || !finite(a.transfer))
+      !finite(a.peak_strain_mid) || !finite(a.peak_stress_mid) || !finite(a.transfer) ||
+      !finite(a.peak_relative_displacement_top) || !finite(a.peak_relative_velocity_top))
     common::refuse(common::kExitBadInput,
                    "a spectral value or peak of the ground is not finite: the ground lies beyond "
                    "the computation's range (split thick, damped layers into thinner ones)");
@@ -183,7 +218,7 @@ std::string write_rvt_folder(const fs::path& dir, const RvtAnalysis& a) {
   const std::size_t n = a.layers.size();
   for (std::size_t j = 0; j < n; ++j) {
     const bool soil = j + 1 < n;
-    profile.integer(static_cast<long long>(j + 1)).number(depth);
+    profile.integer(a.layer_number[j]).number(depth);
     if (soil)
       profile.number(depth + 0.5 * a.layers[j].thickness);
     else
@@ -193,6 +228,17 @@ std::string write_rvt_folder(const fs::path& dir, const RvtAnalysis& a) {
       profile.number(100.0 * a.peak_strain_mid[j]).number(a.peak_stress_mid[j]);
     else
       profile.empty().empty();
+    profile.integer(a.sublayer[j]);
+    if (a.acc_unit)
+      profile.number(a.peak_relative_displacement_top[j]).number(a.peak_relative_velocity_top[j]);
+    else
+      profile.empty().empty();
+    // τ/σ'v where the weights of the layers are known (the unit weights of /eqlin/).
+    if (soil && a.acc_unit && j < a.vertical_effective_stress.size() &&
+        a.vertical_effective_stress[j] > 0.0)
+      profile.number(a.peak_stress_mid[j] / a.vertical_effective_stress[j]);
+    else
+      profile.empty();
     profile.end_row();
     if (soil) depth += a.layers[j].thickness;
   }
@@ -221,6 +267,11 @@ std::string write_rvt_folder(const fs::path& dir, const RvtAnalysis& a) {
   add("max_psa_ratio", ratio(max_ratio));
   add("period_max_psa_ratio", a.periods[max_ratio]);
   if (a.acc_unit) add("acc_unit", *a.acc_unit);
+  summary.text("complex_modulus").text(common::complex_modulus_name(a.model.modulus)).end_row();
+  add("input_layer", static_cast<double>(a.layer_number[a.model.input->layer]));
+  summary.text("input_type")
+      .text(a.model.input->type == common::InputType::kWithin ? "within" : "outcrop")
+      .end_row();
   add("duration", a.input.peak.duration);
   summary.text("peak_calculator").text(peak_calculator_name(a.input.peak.calculator)).end_row();
   add("n_frequencies", static_cast<double>(a.grid.size()));
@@ -237,10 +288,10 @@ std::string write_rvt_folder(const fs::path& dir, const RvtAnalysis& a) {
     for (std::size_t i = 0; i < a.eql->steps.size(); ++i)
       for (std::size_t j = 0; j < a.eql->steps[i].layers.size(); ++j) {
         const eql::LayerStep& layer = a.eql->steps[i].layers[j];
-        csv.integer(static_cast<long long>(i + 1)).integer(static_cast<long long>(j + 1));
+        csv.integer(static_cast<long long>(i + 1)).integer(a.layer_number[j]);
         csv.number(layer.strain_eff_pct).number(layer.g_ratio).number(layer.damping_pct);
         csv.number(layer.gmod).number(100.0 * layer.change).integer(layer.limited ? 1 : 0);
-        csv.end_row();
+        csv.integer(a.sublayer[j]).end_row();
       }
     files.write(common::kIterationsFile, csv.str());
     written(common::kIterationsFile, std::to_string(a.eql->steps.size()) +

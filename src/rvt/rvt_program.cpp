@@ -15,13 +15,16 @@
 #include "common/companion_files.h"
 #include "common/exit_status.h"
 #include "common/folder_writer.h"
+#include "common/ground.h"
 #include "common/run_file_reader.h"
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
 #include "eql/eql_input.h"
+#include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/response_spectrum.h"
+#include "run/ground_sections.h"
 #include "run/load_run.h"
 #include "rvt/point_source.h"
 #include "rvt/rvt_analysis.h"
@@ -51,6 +54,7 @@ struct ProgramOptions {
   std::string calculator = "V75";
   std::string damping_list;
   std::vector<double> damping{0.05};
+  motion::GroundOverrides ground;
 };
 
 std::vector<double> parse_list(const std::string& text, const std::string& option) {
@@ -123,11 +127,13 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "the acceleration one record unit stands for, in length units of thickl per "
                  "s^2; overrides /motin/")
       ->check(common::number_check("a number within [1e-12, 1e6]", 1e-12, 1e6));
+  motion::add_ground_options(app, o.ground);
   app.footer(
       "Files written in RUN_FOLDER/vem-yx-rvt/:\n"
       "  fas.csv      frequency_hz,fas_input,fas_surface,transfer\n"
       "  spectra.csv  period_s,damping,psa_input,psa_surface,ratio\n"
-      "  profile.csv  layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid\n"
+      "  profile.csv  layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,\n"
+      "               sublayer,max_rel_disp_top,max_rel_vel_top,max_stress_ratio_mid\n"
       "  summary.csv  quantity,value\n"
       "  iterations.csv  with /eqlin/ in vem-yx.idt: the equivalent-linear iteration by RVT\n"
       "The options may also stand in a section /rvtin/ of vem-yx.idt, one a line without the\n"
@@ -164,8 +170,9 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
 inline constexpr const char* kRvtSection = "/rvtin/";
 
 constexpr const char* kStorable[] = {
-    "fas",       "source",   "target",          "duration", "stress",  "kappa",   "region",
-    "magnitude", "distance", "peak-calculator", "damping",  "periods", "acc-unit"};
+    "fas",      "source",      "target",     "duration",        "stress",  "kappa",
+    "region",   "magnitude",   "distance",   "peak-calculator", "damping", "periods",
+    "acc-unit", "input-layer", "input-type", "complex-modulus"};
 constexpr const char* kInputOptions[] = {"fas", "source", "target"};
 
 bool given(const std::vector<std::string>& args, const std::string& name) {
@@ -326,6 +333,16 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     std::ostringstream no_help;
     const ProgramOptions o = *parse_options(with_stored_options(run, args), no_help, true);
     const std::vector<double>& damping = o.damping;
+    // An --input-layer beyond the ground is refused before any work.
+    const motion::GroundChoice choice = motion::resolve_ground(
+        run, o.ground.input_layer, o.ground.input_type, o.ground.complex_modulus);
+    const common::Ground& ground = run.ground;
+    if (choice.complex_modulus == common::ComplexModulus::kDormieux)
+      for (std::size_t k = 0; k < ground.size(); ++k)
+        if (!(ground.layers[k].damping_ratio <= 0.5))
+          refuse("hh = " + number(ground.layers[k].damping_ratio) + " of layer " +
+                 std::to_string(ground.layer[k]) + " of /lyinf/ is above 0.5, which the " +
+                 "dormieux complex modulus, G(sqrt(1 - 4h^2) + 2ih), cannot take");
     // The run needs no record, but one that lies in the folder this run replaces would go.
     if (run.has_record() &&
         common::lies_in(run.dir / run.input.record_file, run.dir / common::kRvtFolder))
@@ -427,16 +444,17 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       input.description = "target of " + *o.target_file + " after " +
                           std::to_string(found.iterations) + " corrections";
     }
-    std::vector<common::Layer> layers = run.input.layers;
+    RvtGround rvt_ground{ground, {choice.complex_modulus, choice.location}, {}};
     std::optional<eql::IterationResult> iteration;
     if (run.sections.has(run::kEqlSection)) {
       // The strain-compatible ground by RVT: vem-yx-eql's curves, its step, RVT's strains.
       RvtEqlSettings settings;
       std::vector<eql::LayerCurve> curves;
+      const std::vector<common::Layer>& input_layers = run.input.layers;
       try {
         const eql::EqlInput eql_input =
-            eql::read_eql_input(run.text, run.sections, static_cast<int>(layers.size()));
-        curves = eql::layer_curves(eql_input, layers);
+            eql::read_eql_input(run.text, run.sections, static_cast<int>(input_layers.size()));
+        curves = eql::layer_curves(eql_input, input_layers);
         settings = {eql_input.ratio, eql_input.tol, eql_input.maxit, acc_unit.value_or(1.0)};
       } catch (const common::Stop& stop) {
         std::string text = std::string(common::kInputFileName) + " cannot be used:";
@@ -448,10 +466,26 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
         refuse(
             "the equivalent-linear iteration of /eqlin/ needs the record's unit: give "
             "--acc-unit F or accunit of /motin/");
-      iteration = rvt_iterate(input, layers, curves, settings);
-      layers = eql::with_properties(layers, iteration->properties);
+      // Every computational layer iterates on its own strain, with the curve of its input
+      // layer: the curves' lines name input layers.
+      std::vector<eql::LayerCurve> computational_curves;
+      std::vector<std::string> names;
+      for (std::size_t j = 0; j + 1 < ground.size(); ++j) {
+        computational_curves.push_back(curves[static_cast<std::size_t>(ground.layer[j] - 1)]);
+        std::string name = "layer " + std::to_string(ground.layer[j]);
+        if (run.split) name += ", sublayer " + std::to_string(ground.sublayer[j]);
+        names.push_back(std::move(name));
+      }
+      iteration = rvt_iterate(input, ground.layers, computational_curves, settings,
+                              rvt_ground.model, names);
+      rvt_ground.ground.layers = eql::with_properties(ground.layers, iteration->properties);
     }
-    RvtAnalysis analysis = analyse(layers, acc_unit, input, periods, damping);
+    // σ'v at mid-layer where /eqlin/ gives the unit weights; the iteration keeps the densities.
+    if (const std::optional<common::UnitWeights> weights =
+            run::read_unit_weights(run.text, run.sections))
+      rvt_ground.vertical_effective_stress =
+          common::mid_layer_vertical_stress(rvt_ground.ground.layers, *weights);
+    RvtAnalysis analysis = analyse(rvt_ground, acc_unit, input, periods, damping);
     analysis.eql = std::move(iteration);
     out << write_rvt_folder(o.run_dir, analysis);
     if (analysis.eql && !analysis.eql->converged) {

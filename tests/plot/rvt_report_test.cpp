@@ -60,4 +60,26 @@ TEST(RvtReport, DrawsTheFolderAndLeavesOutAStaleOne) {
   EXPECT_FALSE(fs::exists(plots / "rvt_fas.gp"));
 }
 
+TEST(RvtReport, DrawsTheSublayersOfASplitGround) {
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = scratch.path() / "site-a";
+  fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a", dir, fs::copy_options::recursive);
+  std::string idt = read_file(dir / "vem-yx.idt");
+  idt.insert(idt.find("/motin/"), "/split/\n fmax frac\n 10.0 0.2\n");
+  testing_util::write_file(dir / "vem-yx.idt", idt);
+  std::ostringstream console, out, err;
+  ASSERT_EQ(run::execute(dir, console), 0) << console.str();
+  ASSERT_EQ(rvt::run_program({dir.string(), "--source", "6.5,20"}, out, err), common::kExitDone)
+      << err.str();
+  const plot_test::Outcome drawn = plot_test::run_plot(std::vector<std::string>{dir.string()});
+  ASSERT_TRUE(drawn.written()) << drawn.err;
+  EXPECT_EQ(drawn.err.find("vem-yx-rvt/ is left out"), std::string::npos) << drawn.err;
+  // A peak at the top of each of the nine computational layers.
+  std::istringstream data(read_file(dir / common::kPlotFolder / "rvt_peaks.dat"));
+  std::size_t tops = 0;
+  for (std::string line; std::getline(data, line) && !line.empty();)
+    if (line[0] != '#') ++tops;
+  EXPECT_EQ(tops, 9u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "common/companion_files.h"
 #include "common/constants.h"
 #include "common/exit_status.h"
+#include "common/ground.h"
 #include "motion/ground_transfer.h"
+#include "run/load_run.h"
 #include "rvt/point_source.h"
 #include "rvt/rvt_analysis.h"
 #include "rvt/target_inversion.h"
@@ -84,7 +87,8 @@ TEST(RvtGround, SharpResonancesGiveThePeaksOfTheExactIntegrals) {
   input.f_hi = input.fas.frequency.back();
   input.peak = {rvt::PeakCalculator::kV75, source.duration()};
   const std::vector<double> periods = {0.05, 0.1, 0.3, 0.5333, 1.0, 2.0};
-  const rvt::RvtAnalysis a = rvt::analyse(layers, 1.0, input, periods, {0.05, 0.02});
+  const rvt::RvtAnalysis a =
+      rvt::analyse(rvt::plain_ground(layers), 1.0, input, periods, {0.05, 0.02});
 
   // The closed form of one layer on an elastic half-space per unit outcrop motion, and the
   // strain at mid-layer per unit outcrop displacement.
@@ -102,13 +106,24 @@ TEST(RvtGround, SharpResonancesGiveThePeaksOfTheExactIntegrals) {
   // The powers on a plain grid of 1e6 equal steps, then each peak's moments by the trapezoid.
   const long steps = 1000000;
   const double step = (input.f_hi - input.f_lo) / static_cast<double>(steps);
-  std::vector<double> f(steps + 1), surface_power(steps + 1), strain_power(steps + 1);
+  // Within the layer the motion is the surface's times cos(k·z): at the top of the half-space
+  // (the input's layer, the outcrop given there) surface·cos(kH), so the surface moves
+  // relative to it by surface·(1 − cos kH), times the input's displacement |A|/ω² or velocity
+  // |A|/ω (accunit 1).
+  const auto relative = [&](double f) {
+    const Complex k = common::kTwoPi * f / vc1;
+    return std::norm(surface(f) * (1.0 - std::cos(k * h_layer)));
+  };
+  std::vector<double> f(steps + 1), surface_power(steps + 1), strain_power(steps + 1),
+      rel_disp_power(steps + 1), rel_vel_power(steps + 1);
   for (long i = 0; i <= steps; ++i) {
     f[i] = input.f_lo + step * static_cast<double>(i);
     const double w = common::kTwoPi * f[i];
     const double fas2 = std::pow(input.fas.at(f[i]), 2);
     surface_power[i] = fas2 * std::norm(surface(f[i]));
     strain_power[i] = fas2 * std::pow(strain(f[i]) / (w * w), 2);
+    rel_disp_power[i] = fas2 * relative(f[i]) / std::pow(w, 4);
+    rel_vel_power[i] = fas2 * relative(f[i]) / (w * w);
   }
   const auto peak_of = [&](const std::vector<double>& power, auto weight) {
     double m[3] = {0, 0, 0};
@@ -135,6 +150,11 @@ TEST(RvtGround, SharpResonancesGiveThePeaksOfTheExactIntegrals) {
   EXPECT_NEAR(a.peak_strain_mid[0] / peak_of(strain_power, one), 1.0, 0.005);
   const double exact_pga = peak_of(surface_power, one);
   EXPECT_NEAR(a.peak_acceleration_top[0] / exact_pga, 1.0, 0.005);
+  ASSERT_EQ(a.peak_relative_displacement_top.size(), 2u);
+  EXPECT_NEAR(a.peak_relative_displacement_top[0] / peak_of(rel_disp_power, one), 1.0, 1e-6);
+  EXPECT_NEAR(a.peak_relative_velocity_top[0] / peak_of(rel_vel_power, one), 1.0, 1e-6);
+  EXPECT_EQ(a.peak_relative_displacement_top[1], 0.0);  // the input's layer itself
+  EXPECT_EQ(a.peak_relative_velocity_top[1], 0.0);
 }
 
 TEST(RvtGround, TransferIsTheMotionCompanionsAndIsWrittenInFull) {
@@ -169,7 +189,7 @@ TEST(RvtGround, TransferIsTheMotionCompanionsAndIsWrittenInFull) {
     grid.weight.push_back(df);
   }
   const rvt::GroundResponse response =
-      rvt::ground_transfer(layers, grid, std::vector<double>(grid.size(), 1.0), 0.01);
+      rvt::ground_transfer(layers, {}, grid, std::vector<double>(grid.size(), 1.0), 0.01);
   for (std::size_t j = 1; j < bins; ++j)
     ASSERT_NEAR(std::sqrt(response.surface[j - 1]) / std::abs(tf[j]), 1.0, 1e-10) << j;
 }
@@ -375,12 +395,14 @@ TEST(RvtProgram, RvtinStoresTheOptionsAndTheCommandLineOverridesThem) {
   write_file(dir / "input.csv", "frequency_hz,fas\n0.1,1\n20,5\n50,0.1\n");
   write_file(dir / "vem-yx.idt", idt +
                                      "/rvtin/\n     option value\n  fas input.csv\n"
-                                     "  duration 7.5\n  peak-calculator CLH56\n");
+                                     "  duration 7.5\n  peak-calculator CLH56\n"
+                                     "  complex-modulus dormieux\n");
   // The FAS file named beside vem-yx.idt, from another working folder.
   Outcome run = run_rvt({dir.string()});
   ASSERT_EQ(run.status, common::kExitDone) << run.err;
   EXPECT_EQ(summary_value(dir, "duration"), "7.5");
   EXPECT_EQ(summary_value(dir, "peak_calculator"), "CLH56");
+  EXPECT_EQ(summary_value(dir, "complex_modulus"), "dormieux");
   // An input on the command line replaces the section's, and its duration with it.
   run = run_rvt({dir.string(), "--source", "6,30", "--peak-calculator", "LP99"});
   ASSERT_EQ(run.status, common::kExitDone) << run.err;
@@ -400,6 +422,115 @@ TEST(RvtProgram, RvtinStoresTheOptionsAndTheCommandLineOverridesThem) {
     EXPECT_NE(refused.err.find("/rvtin/ of vem-yx.idt, " + said), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(dir / "vem-yx-rvt"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// profile.csv's rows, an empty field (no value there) as NaN.
+std::vector<std::vector<double>> profile_rows(const fs::path& dir) {
+  const common::CsvTable table =
+      common::read_csv(dir / "vem-yx-rvt" / "profile.csv", common::kProfileHeader);
+  std::vector<std::vector<double>> rows;
+  for (const common::CsvRow& row : table.rows) {
+    rows.emplace_back();
+    for (std::size_t i = 0; i < row.fields.size(); ++i)
+      rows.back().push_back(row.fields[i].empty() ? std::nan("") : table.number(row, i));
+  }
+  return rows;
+}
+
+std::string with_section_before_motin(const std::string& idt, const std::string& section) {
+  std::string text = idt;
+  const auto at = text.find("/motin/");
+  text.insert(at == std::string::npos ? text.size() : at, section);
+  return text;
+}
+
+TEST(RvtGround, WithinInputAndKramerModulusReachTheTransfer) {
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = site_a(scratch.path());
+  const Outcome run = run_rvt({dir.string(), "--source", "6.5,20", "--input-layer", "3",
+                               "--input-type", "within", "--complex-modulus", "kramer"});
+  ASSERT_EQ(run.status, common::kExitDone) << run.err;
+  const run::LoadedRun loaded = run::load_run(dir);
+  const common::Ground& ground = loaded.ground;
+  const motion::GroundTransfer kernel(
+      ground.layers,
+      motion::GroundModel{common::ComplexModulus::kKramer,
+                          common::InputLocation{ground.first_of(3), common::InputType::kWithin}});
+  std::vector<Complex> top(ground.size()), strain(ground.size() - 1);
+  const auto rows = common::read_csv_numbers(dir / "vem-yx-rvt" / "fas.csv", common::kFasHeader);
+  for (std::size_t i = 0; i < rows.size(); i += 23) {
+    kernel.at(common::kTwoPi * rows[i][0], top, strain);
+    EXPECT_NEAR(rows[i][3] / std::abs(top[0]), 1.0, 1e-10) << rows[i][0] << " Hz";
+  }
+  EXPECT_EQ(summary_value(dir, "complex_modulus"), "kramer");
+  EXPECT_EQ(summary_value(dir, "input_layer"), "3");
+  EXPECT_EQ(summary_value(dir, "input_type"), "within");
+  // Relative to the within motion at the top of layer 3, given there: none at that top.
+  const auto profile = profile_rows(dir);
+  EXPECT_EQ(profile[ground.first_of(3)][7], 0.0);
+  EXPECT_GT(profile[0][7], 0.0);
+}
+
+TEST(RvtProgram, DormieuxRefusesADampingAboveHalf) {
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = site_a(scratch.path());
+  std::string idt = read_file(dir / "vem-yx.idt");
+  idt.replace(idt.find("24480.0  0.05"), 13, "24480.0  0.6");
+  write_file(dir / "vem-yx.idt", idt);
+  const Outcome run =
+      run_rvt({dir.string(), "--source", "6.5,20", "--complex-modulus", "dormieux"});
+  EXPECT_EQ(run.status, common::kExitBadInput);
+  EXPECT_NE(run.err.find("hh = 0.6 of layer 1 of /lyinf/ is above 0.5"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir / "vem-yx-rvt"));
+}
+
+TEST(RvtProgram, ASplitGroundIteratesByRvtSublayerBySublayerWithItsStressRatios) {
+  // Site A's strain-compatible ground at fmax 10 Hz and frac 0.2: every soil layer (Vs 120,
+  // 160, 220 and 300 m/s, 4, 6, 8 and 12 m thick) in two sublayers.
+  const testing_util::ScopedTempDir scratch;
+  const fs::path dir = scratch.path() / "site-a-eql";
+  fs::copy(fs::path(VEMYX_EXAMPLES) / "site-a-eql", dir, fs::copy_options::recursive);
+  write_file(dir / "vem-yx.idt", with_section_before_motin(read_file(dir / "vem-yx.idt"),
+                                                           "/split/\n fmax frac\n 10.0 0.2\n"));
+  const Outcome run = run_rvt({dir.string(), "--source", "6.5,20"});
+  ASSERT_EQ(run.status, common::kExitDone) << run.err;
+  const auto profile = profile_rows(dir);
+  const std::vector<double> thickness = {2, 2, 3, 3, 4, 4, 6, 6};
+  const std::vector<double> density = {1.70, 1.70, 1.75, 1.75, 1.80, 1.80, 1.90, 1.90};
+  ASSERT_EQ(profile.size(), 9u);
+  double depth = 0, weight = 0;  // the total vertical stress at the sublayer's top
+  for (std::size_t j = 0; j < profile.size(); ++j) {
+    SCOPED_TRACE("row " + std::to_string(j + 1));
+    EXPECT_EQ(profile[j][0], static_cast<double>(j / 2 + 1));  // the input's layer
+    EXPECT_EQ(profile[j][6], static_cast<double>(j % 2 + 1));  // the sublayer within it
+    EXPECT_NEAR(profile[j][1], depth, 1e-12);
+    if (j == 8) break;
+    // σ'v by hand: the unit weights rho·9.81 above, less 9.81 per metre below the table at 2 m.
+    const double mid = depth + thickness[j] / 2;
+    const double sigma =
+        weight + density[j] * 9.81 * thickness[j] / 2 - 9.81 * std::max(0.0, mid - 2.0);
+    EXPECT_NEAR(profile[j][9], profile[j][5] / sigma, 1e-12 * profile[j][9]);
+    weight += density[j] * 9.81 * thickness[j];
+    depth += thickness[j];
+  }
+  // Every sublayer iterated on its own strain: the last iteration's effective strain of each is
+  // ratio times its own peak strain of the final ground, within the tolerance.
+  const auto steps =
+      common::read_csv_numbers(dir / "vem-yx-rvt" / "iterations.csv", common::kIterationsHeader);
+  std::size_t checked = 0;
+  for (const auto& step : steps) {
+    if (step[0] != steps.back()[0]) continue;
+    const std::size_t row = static_cast<std::size_t>(2 * (step[1] - 1) + step[8] - 1);
+    EXPECT_NEAR(0.65 * profile[row][4] / step[2], 1.0, 0.02) << "row " << row + 1;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 8u);
+  EXPECT_NE(profile[0][4], profile[1][4]);  // the two halves of layer 1 strain differently
 }
 
 }  // namespace
