@@ -151,8 +151,10 @@ std::vector<ProfileRow> read_profile(const fs::path& folder, const MotionRun& ru
 MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
   const common::CsvTable table = read_table(folder, common::kSummaryFile, common::kSummaryHeader);
   std::map<std::string, double> values;
+  // complex_modulus and input_type are names, not numbers; the report takes neither from here.
   for (const common::CsvRow& row : table.rows)
-    if (!row.fields.empty()) values[row.fields[0]] = table.number(row, 1);
+    if (!row.fields.empty() && row.fields[0] != "complex_modulus" && row.fields[0] != "input_type")
+      values[row.fields[0]] = table.number(row, 1);
   const auto value = [&](const char* name) {
     const auto found = values.find(name);
     if (found == values.end()) throw NotCurrent(std::string("summary.csv gives no ") + name);

@@ -45,8 +45,8 @@ const char* const kSpectra =
     "period_s,damping,psa_input,psa_surface,ratio\n"
     "0.1,0.02,9,9,1\n1,0.02,9,9,1\n0.1,0.05,2,5,2.5\n1,0.05,4,6,1.5\n";
 const char* const kProfile =
-    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid\n"
-    "1,0,2,300,0.05,12\n2,4,7,200,0.02,15\n3,10,,100,,\n";
+    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer\n"
+    "1,0,2,300,0.05,12,1\n2,4,7,200,0.02,15,1\n3,10,,100,,,1\n";
 const char* const kSummary =
     "quantity,value\npga_input,123.4\npga_surface,301.7\npga_ratio,2.445\ndamping,0.05\n"
     "max_psa_surface,6\nperiod_max_psa_surface,1.25\nmax_psa_ratio,2.5\n"
@@ -175,8 +175,8 @@ TEST(MotionReport, DrawsTheFilesOfTheCompanion) {
   write_file(dir.path() / "vem-yx-motion/spectra.csv",
              "period_s,damping,psa_input,psa_surface,ratio\n0.2,0.02,3,4,1.25\n");
   write_file(dir.path() / "vem-yx-motion/profile.csv",
-             "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid\n"
-             "1,0,2,300,,\n2,4,7,200,,\n3,10,,100,,\n");
+             "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer\n"
+             "1,0,2,300,,,1\n2,4,7,200,,,1\n3,10,,100,,,1\n");
   make_plots(dir.path());
   EXPECT_EQ(data_blocks(plots / "motion_spectra.dat"),
             (std::vector<std::vector<std::vector<double>>>{{{0.2, 3, 4, 1.25}}}));
@@ -223,8 +223,8 @@ TEST(MotionReport, LeavesOutAFolderOfAnotherInput) {
       {"other layers",
        [](const fs::path& folder) {
          write_file(folder / "profile.csv",
-                    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid\n"
-                    "1,0,5,300,,\n2,10,,100,,\n");
+                    "layer,depth_top,depth_mid,pga_top,max_strain_mid,max_stress_mid,sublayer\n"
+                    "1,0,5,300,,,1\n2,10,,100,,,1\n");
        },
        "profile.csv has 2 layers where vem-yx.idt has 3"},
       {"another time step",
