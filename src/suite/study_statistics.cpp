@@ -242,7 +242,10 @@ std::string amplification_csv(const fs::path& suite_dir, const std::vector<Plann
     const std::vector<double> a_out = amplitudes(surface);
     RunRatio run;
     run.bin = 1.0 / (static_cast<double>(input.size()) * dt);
-    for (std::size_t k = 0; k < a_in.size(); ++k) run.ratio.push_back(a_out[k] / a_in[k]);
+    // Where the input has next to no energy (beyond its filter) the ratio is noise over noise.
+    const double floor = kLeastInputAmplitude * *std::max_element(a_in.begin(), a_in.end());
+    for (std::size_t k = 0; k < a_in.size(); ++k)
+      run.ratio.push_back(a_in[k] >= floor && a_in[k] > 0 ? a_out[k] / a_in[k] : std::nan(""));
     nyquist = std::min(nyquist, 0.5 / dt);
     runs.push_back(std::move(run));
   }

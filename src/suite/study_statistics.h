@@ -41,6 +41,10 @@ std::string profile_stats_csv(const std::filesystem::path& suite_dir,
                               const std::vector<RunResult>& results,
                               const std::vector<bool>& equivalent_linear);
 
+/// A run's Fourier amplitude ratio is left out at a bin where the input's amplitude is below
+/// this fraction of its largest.
+inline constexpr double kLeastInputAmplitude = 1e-3;
+
 /// The frequencies of amplification.csv: 0.1·10^(j/20) Hz, j = 0, 1, ..., up to `highest`.
 std::vector<double> amplification_frequencies(double highest);
 
@@ -48,7 +52,8 @@ std::vector<double> amplification_frequencies(double highest);
 /// frequency of the runs, the median and log standard deviation over the runs that ended
 /// normally of |FFT(surface.acc)| / |FFT(input.acc)| (whole records, unpadded, unsmoothed),
 /// linear in frequency between the two bins about it; a run whose lowest bin above zero lies
-/// above the frequency, or whose ratio there is not finite, is left out at it.
+/// above the frequency, or one of whose two bins has an input amplitude below
+/// kLeastInputAmplitude of its largest, is left out at it (empty fields when every run is).
 std::string amplification_csv(const std::filesystem::path& suite_dir,
                               const std::vector<PlannedRun>& plan,
                               const std::vector<RunResult>& results,
