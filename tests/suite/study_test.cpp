@@ -13,6 +13,7 @@
 
 #include "common/constants.h"
 #include "common/exit_status.h"
+#include "plot/suite_plots.h"
 #include "suite/suite_program.h"
 #include "test_util.h"
 
@@ -279,6 +280,21 @@ TEST(SuiteStudy, RealizationsTimesMotionsTheirFilesAndStatistics) {
     ++compared;
   }
   EXPECT_GT(compared, 20);
+
+  // The report draws every realization's profile, one block each, and the statistics.
+  const plot::Report report = plot::describe_suite(suite);
+  std::vector<std::string> plots;
+  for (const auto& plot : report.plots) plots.push_back(plot.name);
+  EXPECT_EQ(plots, (std::vector<std::string>{"suite_ratio", "suite_spectra", "suite_vs",
+                                             "suite_peaks", "suite_amplification"}));
+  for (const auto& file : report.shared_data)
+    if (file.name == "suite_vs_profiles.dat") {
+      std::size_t blocks = 0;
+      for (std::size_t at = file.text.find("\n\n\n"); at != std::string::npos;
+           at = file.text.find("\n\n\n", at + 3))
+        ++blocks;
+      EXPECT_EQ(blocks, 3u);
+    }
 }
 
 // Parts of a study prepared on their own give the whole's run folders, byte for byte, and the
