@@ -347,6 +347,86 @@ TEST(SuiteStudy, PartsOfAStudyGiveTheWholesFolders) {
   EXPECT_NE(rows_of(whole.path()), rows_of(second.path()));
 }
 
+/// The lines after the key line of section `key` in `text`, up to the next key.
+std::vector<std::string> section_lines(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  std::string line;
+  std::vector<std::string> lines;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '/') {
+      if (inside) break;
+      inside = line.rfind(key, 0) == 0;
+      continue;
+    }
+    if (inside) lines.push_back(line);
+  }
+  return lines;
+}
+
+// An equivalent-linear study: each computational layer follows the curve line of the input
+// layer at its mid-depth; with Darendeli's deviates each has its own table, and the runs
+// converge.
+TEST(SuiteStudy, EquivalentLinearCurvesFollowTheirLayersAndVary) {
+  const std::string eqlin =
+      "/eqlin/\n h\n 0.65 1.0 30\n h\n 2.0 9.81 9.81\n h\n 3\n h\n"
+      " 1 2 15.0 1.0 0.5 1.0 10\n"
+      " 2 2 30.0 1.0 0.5 1.0 10\n"
+      " 3 2 50.0 1.0 0.5 1.0 10\n";
+  const double input_bottoms[] = {4.0, 10.0, 18.0};
+  const char* const pi_of[] = {"15.0", "30.0", "50.0"};
+  for (const bool curves : {false, true}) {
+    testing_util::ScopedTempDir dir;
+    write_study(dir.path(), std::string(kInput) + (curves ? "curves darendeli\n" : "") + eqlin);
+    std::string console;
+    ASSERT_EQ(run({"-C", dir.path().string(), "list.txt"}, &console), common::kExitDone) << console;
+    for (const auto& row : csv_rows(read_file(dir.path() / "vem-yx-suite/runs.csv")))
+      EXPECT_EQ(row[7], "1") << row[0];  // converged
+    for (const char* folder : {"r001/01-NS", "r002/01-NS", "r003/01-NS"}) {
+      const fs::path input = dir.path() / "vem-yx-suite" / folder / "vem-yx.idt";
+      const std::string text = read_file(input);
+      const auto ground = ground_of(input);
+      const auto lines = section_lines(text, "/eqlin/");
+      ASSERT_EQ(lines.size(), 7 + ground.size() - 1) << folder;
+      EXPECT_EQ(lines[5], "  " + std::to_string(ground.size() - 1));
+      for (std::size_t j = 0; j + 1 < ground.size(); ++j) {
+        const double mid = 0.5 * (ground[j].first + ground[j + 1].first);
+        std::size_t m = 0;
+        while (m < 2 && mid >= input_bottoms[m]) ++m;
+        std::istringstream curve(lines[7 + j]);
+        std::string k, model, pi;
+        curve >> k >> model >> pi;
+        EXPECT_EQ(k, std::to_string(j + 1));
+        if (curves) {
+          EXPECT_EQ(model + ' ' + pi, "3 " + std::to_string(j + 1)) << folder << " layer " << k;
+        } else {
+          EXPECT_EQ(model + ' ' + pi, std::string("2 ") + pi_of[m]) << folder << " layer " << k;
+        }
+      }
+      const auto tables = section_lines(text, "/eqtab/");
+      if (!curves) {
+        EXPECT_TRUE(tables.empty());
+        continue;
+      }
+      // ntab, then per table a header, npts = 61 and its points, G/Gmax and damping in range.
+      ASSERT_GE(tables.size(), 2u);
+      EXPECT_EQ(std::stoul(tables[1]), ground.size() - 1);
+      EXPECT_EQ(tables.size(), 2 + (ground.size() - 1) * 63) << folder;
+      for (std::size_t t = 0; t + 1 < ground.size(); ++t) {
+        EXPECT_EQ(tables[2 + t * 63 + 1], "  61");
+        for (std::size_t p = 0; p < 61; ++p) {
+          std::istringstream point(tables[2 + t * 63 + 2 + p]);
+          double strain = 0, g = 0, d = 0;
+          point >> strain >> g >> d;
+          EXPECT_NEAR(strain, std::pow(10.0, -5.0 + p / 10.0), 1e-12 * strain);
+          EXPECT_TRUE(g >= 0.001 && g <= 1.0) << g;
+          EXPECT_TRUE(d >= 0.001 && d < 100.0) << d;
+        }
+      }
+    }
+  }
+}
+
 // A bad /rndin/ item stops the suite before anything is written, naming the item; a bad option
 // is a wrong command line.
 TEST(SuiteStudy, ABadRandomizationIsRefused) {
