@@ -48,7 +48,7 @@ files). Then it writes in vem-yx-suite/:
   folders.txt   the run folders, one a line, as the recipes for many machines read them
   run-folder.sh runs one folder with the programs: "sh run-folder.sh FOLDER" (VEMYX_BIN names
                 the folder of the programs, else they are taken from PATH)
-With randomized grounds (a /rndin/ section of vem-yx.idt, or the options below, which override
+With randomized grounds (a /rndin/ section of vem-yx.idt, or the options above, which override
 its items) every realization k runs every motion in vem-yx-suite/rNNN/NN-<frag>/, and the suite
 also writes realizations.csv (the grounds), profile_stats.csv (median and log standard
 deviation of Vs, peak acceleration and strain on a grid of depths) and amplification.csv (the
