@@ -189,8 +189,12 @@ std::string profile_stats_csv(const fs::path& suite_dir, const std::vector<Plann
   const auto points = static_cast<long long>(std::floor(deepest / step + 1e-9));
   common::CsvWriter csv(common::kProfileStatsHeader);
   std::vector<double> values;
+  // Below 1 the step is 1/n for a whole n: p/n is the depth correctly rounded, and written as
+  // briefly as it reads ("0.3", not 15 times 0.02).
+  const double per_unit = step < 1.0 ? std::round(1.0 / step) : 0.0;
   for (long long p = 0; p <= points; ++p) {
-    const double depth = static_cast<double>(p) * step;
+    const double depth =
+        per_unit > 0.0 ? static_cast<double>(p) / per_unit : static_cast<double>(p) * step;
     csv.number(depth);
     values.clear();
     for (const auto& [k, layers] : vs) values.push_back(layer_value_at(layers, depth));
