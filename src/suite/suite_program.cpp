@@ -127,9 +127,16 @@ std::string run_script(const std::string& beyond) {
 }
 
 /// The console line of a suite whose ground is beyond vem-yx, told once for all its runs.
+/// The reason of a study whose grounds are some within vem-yx, some beyond it.
+constexpr std::string_view kSomeBeyond = "some realizations' grounds have more than 20 layers";
+static_assert(common::kLayerCapacity == 20, "kSomeBeyond names vem-yx's layers");
+
 std::string beyond_line(const std::string& beyond) {
-  return std::string("vem-yx-suite: ") + beyond + ": vem-yx is not run, the run folders hold no " +
-         "vem-yx run files (" + common::kEchoFileName + ", " + common::kSpectrumFileName + ", " +
+  const std::string where = beyond == kSomeBeyond
+                                ? "vem-yx is not run in their folders, which hold no "
+                                : "vem-yx is not run, the run folders hold no ";
+  return std::string("vem-yx-suite: ") + beyond + ": " + where + "vem-yx run files (" +
+         common::kEchoFileName + ", " + common::kSpectrumFileName + ", " +
          common::kResponseFileName + ")\n";
 }
 
@@ -244,9 +251,7 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
     write_whole_file(work / common::kFolderListFile, folder_list(plan));
     write_whole_file(work / common::kRunScript, study_script(study_beyond));
     beyond = study_beyond.all;
-    if (study_beyond.some)
-      beyond = "some realizations' grounds have more than " +
-               std::to_string(common::kLayerCapacity) + " layers";
+    if (study_beyond.some) beyond = kSomeBeyond;
     return plan;
   }
 
