@@ -68,6 +68,34 @@ void BM_suite_in_process(benchmark::State& state) {
 }
 BENCHMARK(BM_suite_in_process)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// A randomized study of the same ground, state.range(0) realizations (Toro's USGS C
+/// velocities: 20 layers still, so vem-yx runs too) × the 11 records on two threads: beside
+/// BM_suite_in_process/1, what the realizations cost beyond the runs themselves.
+void BM_study_in_process(benchmark::State& state) {
+  SuiteDirectory dir;
+  const std::vector<std::string> args = {"-C",
+                                         dir.path().string(),
+                                         "list.txt",
+                                         "--jobs",
+                                         "2",
+                                         "--realizations",
+                                         std::to_string(state.range(0)),
+                                         "--vs-model",
+                                         "usgs-c",
+                                         "--seed",
+                                         "1"};
+  for (auto _ : state) {
+    if (suite_command(args) != 0) state.SkipWithError("the study did not end normally");
+  }
+  state.counters["runs"] = static_cast<double>(state.range(0) * kRecords);
+}
+BENCHMARK(BM_study_in_process)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 /// The same suite as a user would run it by hand: folders prepared, then in every folder the
 /// programs vem-yx and vem-yx-motion as processes, one folder after the other, then collected.
 void BM_suite_processes(benchmark::State& state) {

@@ -66,6 +66,14 @@ inline constexpr std::string_view kSuiteSpectraHeader =
 inline constexpr const char* kRealizationsFile = "realizations.csv";
 inline constexpr std::string_view kRealizationsHeader =
     "realization,layer,sublayer,depth_top,thickness,vs,density,damping,eps_g,eps_d";
+/// The run folders of a suite, one a line, as the recipes for many machines read them.
+inline constexpr const char* kFolderListFile = "folders.txt";
+/// A randomized study's statistics through the profile and of the amplification.
+inline constexpr const char* kProfileStatsFile = "profile_stats.csv";
+inline constexpr std::string_view kProfileStatsHeader =
+    "depth,median_vs,ln_std_vs,median_pga,ln_std_pga,median_strain,ln_std_strain";
+inline constexpr const char* kAmplificationFile = "amplification.csv";
+inline constexpr std::string_view kAmplificationHeader = "frequency_hz,median_ratio,ln_std_ratio";
 
 /// The digits of a CSV number. Files made from now on take the shortest text that reads back
 /// as the same double; the layouts that users already hold keep the digits they were first

@@ -109,7 +109,9 @@ std::string beyond_vem_yx(std::string_view input_text) {
   }
 }
 
-LoadedRun load_run(const fs::path& dir) {
+namespace {
+
+LoadedRun load(const fs::path& dir, bool with_record) {
   LoadedRun run;
   run.dir = dir;
   run.text = read_input_text(dir);
@@ -118,13 +120,13 @@ LoadedRun load_run(const fs::path& dir) {
   try {
     std::istringstream input(run.text);
     run.input = read_input_data(input, discard, companion_limits());
-    run.record = read_run_record(run.input, dir, discard);
+    if (with_record) run.record = read_run_record(run.input, dir, discard);
   } catch (const common::Stop& stop) {
     throw common::refusal_of(stop,
                              std::string(common::kInputFileName) + " or its record cannot be used");
   }
   run.settings = run.input.settings;
-  run.settings.n_points = static_cast<int>(run.record.size());
+  if (with_record) run.settings.n_points = static_cast<int>(run.record.size());
   run.sections = InputSections(run.text);
   run.beyond_vem_yx = beyond_vem_yx(run.input);
   run.split = read_split(run.text, run.sections);
@@ -141,6 +143,12 @@ LoadedRun load_run(const fs::path& dir) {
   run.input_location = location_on(run.ground, n_layers, location.input_layer, location.type);
   return run;
 }
+
+}  // namespace
+
+LoadedRun load_run(const fs::path& dir) { return load(dir, true); }
+
+LoadedRun load_input(const fs::path& dir) { return load(dir, false); }
 
 void require_record(const LoadedRun& run, const std::string& purpose) {
   if (!run.has_record())

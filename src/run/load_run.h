@@ -87,6 +87,10 @@ struct LoadedRun {
 /// after it, as is a split into more than common::kMostComputationalLayers layers.
 LoadedRun load_run(const std::filesystem::path& dir);
 
+/// As load_run() without the record: `record` empty and `settings` as read. For a program that
+/// makes run folders from an input whose record is named by each folder.
+LoadedRun load_input(const std::filesystem::path& dir);
+
 /// Why vem-yx cannot run `input` (read within the companions' limits): its layers beyond 20,
 /// its ndat beyond 10000; empty when it can. Within these, the record a companion reads is the
 /// one vem-yx reads.

@@ -55,6 +55,21 @@ std::optional<int> program_ended(const std::string& text, const std::string& pro
 
 }  // namespace
 
+int realization_of_folder(const std::string& folder) {
+  const auto plain = [](std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+  };
+  const std::size_t slash = folder.find('/');
+  if (slash == std::string::npos) return plain(folder) ? 0 : -1;
+  const std::string_view head(folder.data(), slash);
+  if (head.size() < 2 || head[0] != 'r' || !plain(std::string_view(folder).substr(slash + 1)))
+    return -1;
+  int number = 0;
+  const auto result = std::from_chars(head.data() + 1, head.data() + head.size(), number);
+  if (result.ec != std::errc() || result.ptr != head.data() + head.size() || number < 1) return -1;
+  return number;
+}
+
 void write_plan(std::ostream& out, const std::vector<PlannedRun>& runs) {
   out << common::kPlanHeader << '\n';
   for (const auto& run : runs) {
@@ -74,12 +89,13 @@ std::vector<PlannedRun> read_plan(std::istream& in, const std::string& name) {
   for (const common::CsvRow& row : table.rows) {
     const auto& fields = row.fields;
     PlannedRun run;
-    if (fields.size() != 4 || fields[0].empty() || fields[0].find('/') != std::string::npos ||
-        fields[0] == "." || fields[0] == ".." || fields[1].empty() || fields[2].empty() ||
-        fields[2].size() > 5 || !common::parse_real(fields[3], run.motion.scale)) {
+    if (fields.size() != 4 || realization_of_folder(fields[0]) < 0 || fields[1].empty() ||
+        fields[2].empty() || fields[2].size() > 5 ||
+        !common::parse_real(fields[3], run.motion.scale)) {
       row_error(table, row, "not a row \"" + std::string(common::kPlanHeader) + "\"");
     }
     run.folder = fields[0];
+    run.realization = realization_of_folder(run.folder);
     run.motion.record = fields[1];
     run.motion.frag = fields[2];
     run.motion.scale_text = fields[3];
@@ -159,14 +175,18 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
 
 void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
                 const std::vector<RunResult>& results) {
-  out << common::kRunsHeader << '\n';
+  bool realizations = false;
+  for (const auto& run : plan) realizations |= run.realization > 0;
+  out << common::kRunsHeader << (realizations ? ",realization" : "") << '\n';
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const auto& run = plan[i];
     const auto& result = results[i];
     out << run.folder << ',' << run.motion.record << ',' << run.motion.frag << ','
         << run.motion.scale_text << ','
         << (result.exit_status ? std::to_string(*result.exit_status) : "") << ','
-        << result.pga_input << ',' << result.pga_surface << ',' << result.converged << '\n';
+        << result.pga_input << ',' << result.pga_surface << ',' << result.converged;
+    if (realizations) out << ',' << run.realization;
+    out << '\n';
   }
 }
 

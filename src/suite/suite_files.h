@@ -20,9 +20,14 @@ inline constexpr double kSuiteDamping = 0.05;
 
 /// One run of the plan: its folder name and its motion.
 struct PlannedRun {
-  std::string folder;
+  std::string folder;  ///< "NN-<frag>", or "rNNN/NN-<frag>" for a realization
   Motion motion;
+  int realization = 0;  ///< the realization from 1; 0 without randomized grounds
 };
+
+/// The realization a plan's folder name gives ("r007/01-NS" -> 7), 0 for a plain "01-NS"; -1
+/// for a name that is neither.
+int realization_of_folder(const std::string& folder);
 
 /// Writes the plan: header "run,record,frag,scale" and one row per run.
 void write_plan(std::ostream& out, const std::vector<PlannedRun>& runs);
@@ -62,7 +67,8 @@ struct RunResult {
 /// a file is there but cannot be used.
 RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear);
 
-/// Writes runs.csv: header "run,record,frag,scale,exit_status,pga_input,pga_surface,converged".
+/// Writes runs.csv: header "run,record,frag,scale,exit_status,pga_input,pga_surface,converged",
+/// and ",realization" after it when the plan's runs are realizations.
 /// A run on a zero motion is listed as its files tell it: exit status 0 and its pga_input of 0.
 void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
                 const std::vector<RunResult>& results);

@@ -14,11 +14,15 @@
 #include "common/companion_files.h"
 #include "common/folder_writer.h"
 #include "common/run_files.h"
+#include "randomize/randomize_input.h"
+#include "randomize/realizations_file.h"
 #include "run/load_run.h"
 #include "run/run_driver.h"
 #include "suite/companions.h"
 #include "suite/motion_list.h"
 #include "suite/run_folder.h"
+#include "suite/study.h"
+#include "suite/study_statistics.h"
 
 namespace suite {
 
@@ -41,8 +45,14 @@ files). Then it writes in vem-yx-suite/:
                 surface-to-input ratio of the 5 % response spectra, the sample standard
                 deviation of its natural log, the median input and surface spectra, the count
   motions.csv   the plan of the runs, which --collect reads
+  folders.txt   the run folders, one a line, as the recipes for many machines read them
   run-folder.sh runs one folder with the programs: "sh run-folder.sh FOLDER" (VEMYX_BIN names
                 the folder of the programs, else they are taken from PATH)
+With randomized grounds (a /rndin/ section of vem-yx.idt, or the options above, which override
+its items) every realization k runs every motion in vem-yx-suite/rNNN/NN-<frag>/, and the suite
+also writes realizations.csv (the grounds), profile_stats.csv (median and log standard
+deviation of Vs, peak acceleration and strain on a grid of depths) and amplification.csv (the
+median surface-to-input Fourier amplitude ratio); runs.csv gains a realization column.
 --prepare and --collect split this for folders run elsewhere. The files are the same whatever
 the number of jobs.
 
@@ -117,13 +127,89 @@ std::string run_script(const std::string& beyond) {
 }
 
 /// The console line of a suite whose ground is beyond vem-yx, told once for all its runs.
+/// The reason of a study whose grounds are some within vem-yx, some beyond it.
+constexpr std::string_view kSomeBeyond = "some realizations' grounds have more than 20 layers";
+static_assert(common::kLayerCapacity == 20, "kSomeBeyond names vem-yx's layers");
+
 std::string beyond_line(const std::string& beyond) {
-  return std::string("vem-yx-suite: ") + beyond + ": vem-yx is not run, the run folders hold no " +
-         "vem-yx run files (" + common::kEchoFileName + ", " + common::kSpectrumFileName + ", " +
+  const std::string where = beyond == kSomeBeyond
+                                ? "vem-yx is not run in their folders, which hold no "
+                                : "vem-yx is not run, the run folders hold no ";
+  return std::string("vem-yx-suite: ") + beyond + ": " + where + "vem-yx run files (" +
+         common::kEchoFileName + ", " + common::kSpectrumFileName + ", " +
          common::kResponseFileName + ")\n";
 }
 
+/// How the study's grounds stand to vem-yx: every one within it, every one beyond it, or some.
+struct StudyBeyond {
+  std::string all;  ///< why, when every ground is beyond vem-yx
+  bool some = false;
+};
+
+std::string study_script(const StudyBeyond& beyond) {
+  if (!beyond.all.empty() || !beyond.some) return run_script(beyond.all);
+  std::string text = kRunScriptText;
+  // The realizations differ in their number of layers: the folder's own /lyinf/ (nlay on the
+  // second line after the key, as the suite writes it) says whether vem-yx takes it.
+  const std::string step =
+      std::string("nlay=$(awk '/^\\/lyinf\\//{getline; getline; print $1; exit}' ") +
+      common::kInputFileName + ")\n" + "if [ \"$nlay\" -le " +
+      std::to_string(common::kLayerCapacity) +
+      " ]; then step vem-yx; fi  # a ground beyond vem-yx goes to the companions";
+  text.replace(text.find("@VEMYX@"), 7, step);
+  return text;
+}
+
+/// The folders of a suite as the recipes read them, relative to the suite's base folder.
+std::string folder_list(const std::vector<PlannedRun>& plan) {
+  std::string text;
+  for (const PlannedRun& run : plan)
+    text += std::string(common::kSuiteFolder) + '/' + run.folder + '\n';
+  return text;
+}
+
+/// Prepares the realizations first..last of `study`, every one under every motion, in the new
+/// suite folder `work`.
+std::vector<PlannedRun> prepare_study(const fs::path& base, const fs::path& list_dir,
+                                      const std::vector<Motion>& motions,
+                                      const randomize::Study& study, const fs::path& work,
+                                      StudyBeyond& beyond) {
+  const run::LoadedRun input = run::load_input(base);
+  std::vector<randomize::Realization> realizations =
+      randomize::draw_realizations(input.input.layers, study.plan, study.first, study.last);
+  std::vector<PlannedRun> plan;
+  bool within = false;
+  for (const randomize::Realization& realization : realizations) {
+    const std::string text = realization_input(input, realization, study.plan.curves);
+    const std::string reason = run::beyond_vem_yx(text);
+    if (reason.empty())
+      within = true;
+    else if (beyond.all.empty())
+      beyond.all = reason;
+    const std::string name = realization_folder_name(realization.number, study.plan.realizations);
+    std::error_code ec;
+    fs::create_directory(work / name, ec);
+    if (ec)
+      common::refuse(common::kExitFileFault,
+                     "cannot make " + (work / name).string() + ": " + ec.message());
+    for (std::size_t i = 0; i < motions.size(); ++i) {
+      PlannedRun run{name + '/' + run_folder_name(i, motions.size(), motions[i].frag), motions[i],
+                     realization.number};
+      prepare_run_folder(work / run.folder, text, against(list_dir, run.motion.record), run.motion);
+      plan.push_back(run);
+    }
+  }
+  if (within && !beyond.all.empty()) {
+    beyond.all.clear();
+    beyond.some = true;
+  }
+  write_whole_file(work / common::kRealizationsFile,
+                   randomize::realizations_csv(realizations, input.split));
+  return plan;
+}
+
 std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& list_path,
+                                          const randomize::RandomizeOptions& options,
                                           std::optional<common::FolderWriter>& suite,
                                           std::string& beyond) {
   const auto motions = read_motion_list_file(list_path);
@@ -148,9 +234,26 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
     if (common::lies_in(against(list_dir, motion.record), suite_dir))
       unusable("the record file " + common::quoted(motion.record) + " lies in " +
                common::kSuiteFolder + "/, which this suite replaces: move it out of the folder");
+  // /rndin/ or the options ask for randomized grounds; without either the suite is as ever.
+  const std::optional<randomize::Study> study = randomize::resolve_study(
+      randomize::read_randomize_section(input, run::InputSections(input)), options);
   check_former_suite(suite_dir);
   suite.emplace(suite_dir, suite_dir);
   const fs::path work = suite->path();
+
+  if (study) {
+    StudyBeyond study_beyond;
+    std::vector<PlannedRun> plan =
+        prepare_study(base, list_dir, motions, *study, work, study_beyond);
+    std::ostringstream text;
+    write_plan(text, plan);
+    write_whole_file(work / common::kPlanFile, text.str());
+    write_whole_file(work / common::kFolderListFile, folder_list(plan));
+    write_whole_file(work / common::kRunScript, study_script(study_beyond));
+    beyond = study_beyond.all;
+    if (study_beyond.some) beyond = kSomeBeyond;
+    return plan;
+  }
 
   std::vector<PlannedRun> plan;
   for (std::size_t i = 0; i < motions.size(); ++i) {
@@ -161,6 +264,7 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   std::ostringstream text;
   write_plan(text, plan);
   write_whole_file(work / common::kPlanFile, text.str());
+  write_whole_file(work / common::kFolderListFile, folder_list(plan));
   // Every run folder has this ground and ndat: only the record and its frag differ.
   beyond = run::beyond_vem_yx(input);
   write_whole_file(work / common::kRunScript, run_script(beyond));
@@ -173,7 +277,8 @@ std::vector<PlannedRun> prepare_suite(const std::filesystem::path& base,
                                       const std::filesystem::path& list_path) {
   std::optional<common::FolderWriter> suite;
   std::string beyond;
-  std::vector<PlannedRun> plan = prepare_new_suite(base, list_path, suite, beyond);
+  std::vector<PlannedRun> plan =
+      prepare_new_suite(base, list_path, randomize::RandomizeOptions{}, suite, beyond);
   suite->commit();
   return plan;
 }
@@ -293,6 +398,7 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   const auto plan = read_plan(plan_in, plan_path.string());
 
   std::vector<RunResult> results;
+  std::vector<bool> equivalent_linear;
   int normal = 0;
   std::vector<std::string> others;
   for (const auto& run : plan) {
@@ -301,7 +407,8 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
     if (!read_whole_file(folder / common::kInputFileName, input)) {
       unusable((folder / common::kInputFileName).string() + ": cannot be read");
     }
-    results.push_back(read_run_result(folder, has_eqlin_section(input)));
+    equivalent_linear.push_back(has_eqlin_section(input));
+    results.push_back(read_run_result(folder, equivalent_linear.back()));
     const auto& status = results.back().exit_status;
     if (results.back().used()) {
       ++normal;
@@ -316,8 +423,20 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   write_runs(runs, plan, results);
   std::ostringstream spectra;
   const int used = write_spectra(spectra, plan, results);
+  const bool study = std::any_of(plan.begin(), plan.end(),
+                                 [](const PlannedRun& run) { return run.realization > 0; });
+  std::string profile_stats;
+  std::string amplification;
+  if (study) {
+    profile_stats = profile_stats_csv(suite_dir, plan, results, equivalent_linear);
+    amplification = amplification_csv(suite_dir, plan, results, equivalent_linear);
+  }
   write_whole_file(suite_dir / common::kRunsFile, runs.str());
   write_whole_file(suite_dir / common::kSuiteSpectraFile, spectra.str());
+  if (study) {
+    write_whole_file(suite_dir / common::kProfileStatsFile, profile_stats);
+    write_whole_file(suite_dir / common::kAmplificationFile, amplification);
+  }
 
   out << "vem-yx-suite: " << plan.size() << " runs, " << normal << " ended normally";
   if (!others.empty()) {
@@ -328,6 +447,12 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   out << "wrote " << (fs::path(common::kSuiteFolder) / common::kRunsFile).string() << '\n';
   out << "wrote " << (fs::path(common::kSuiteFolder) / common::kSuiteSpectraFile).string()
       << " (statistics over " << used << " run" << (used == 1 ? "" : "s") << ")\n";
+  if (study) {
+    out << "wrote " << (fs::path(common::kSuiteFolder) / common::kProfileStatsFile).string()
+        << '\n';
+    out << "wrote " << (fs::path(common::kSuiteFolder) / common::kAmplificationFile).string()
+        << '\n';
+  }
   return others.empty() ? common::kExitDone : kExitRunsStopped;
 }
 
@@ -350,6 +475,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
   auto* prepare_flag = app.add_flag("--prepare", prepare, "write the run folders, run nothing");
   app.add_flag("--collect", collect, "summarise run folders that were run elsewhere")
       ->excludes(prepare_flag);
+  randomize::RandomizeOptions randomize_options;
+  randomize::add_randomize_options(app, randomize_options);
   return common::told_refusal("vem-yx-suite", err, [&] {
     if (!common::parse_command_line(app, args, out)) return common::kExitDone;
     if (collect && !list.empty())
@@ -366,7 +493,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     std::optional<common::FolderWriter> suite;
     std::string beyond;
-    const auto plan = prepare_new_suite(base, against(base, list), suite, beyond);
+    const auto plan =
+        prepare_new_suite(base, against(base, list), randomize_options, suite, beyond);
     if (!beyond.empty()) out << beyond_line(beyond);
     if (prepare) {
       suite->commit();

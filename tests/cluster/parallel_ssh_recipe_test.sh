@@ -90,5 +90,5 @@ run_recipe "$work/parallel" "$parallel_recipe"
 same_suites "$work/in-process" "$work/parallel"
 # Every folder ran through the sshd, not beside it: one login for each, and the probe's.
 logins=$(grep -c "Accepted publickey" "$ssh_dir/sshd.log" || true)
-folders=$(find "$work/parallel/suite/vem-yx-suite" -mindepth 1 -maxdepth 1 -type d | wc -l)
+folders=$(wc -l <"$work/parallel/suite/vem-yx-suite/folders.txt")
 [ "$logins" -gt "$folders" ] || fail "$logins SSH logins for $folders run folders"

@@ -51,13 +51,23 @@ recipe() {
 }
 
 # The study: a ground (vem-yx.idt) and a list of motions (list.txt) in STUDY/suite, from the
-# examples: site A under three motions. Once the suite draws realizations of the ground, a study of
-# realizations x motions is this same folder with a section of realizations in its vem-yx.idt;
-# the recipes and the comparison below take whatever folders --prepare writes.
+# examples: site A under three motions, and two realizations of its ground (a /rndin/ section
+# added to its vem-yx.idt: Toro's layering and velocities, Darendeli's curves), so six run folders
+# in vem-yx-suite/r*/. The recipes and the comparison below take whatever folders --prepare
+# writes.
 make_study() {
   mkdir -p "$1"
   cp -r "$source_dir/examples/suite" "$1/suite"
   cp -r "$source_dir/examples/site-a" "$1/site-a" # the list reads ../site-a/synthetic.acc
+  cat >>"$1/suite/vem-yx.idt" <<'RNDIN'
+/rndin/ two realizations of the ground
+realizations     2
+seed             2027
+layering         toro
+vs-model         usgs-c
+vs-truncation    2
+curves           darendeli
+RNDIN
 }
 
 # The suite's folder as the in-process suite writes it, in a copy of the study.
@@ -82,7 +92,8 @@ run_recipe() {
 same_suites() {
   local a=$1/suite/vem-yx-suite b=$2/suite/vem-yx-suite runs
   diff -r "$a" "$b" >&2 || fail "the suite folders differ"
-  runs=$(find "$a" -mindepth 1 -maxdepth 1 -type d | wc -l)
+  runs=$(wc -l <"$a/folders.txt")
+  [ "$runs" -eq 6 ] || fail "the study has $runs run folders, not 2 realizations x 3 motions"
   [ "$(tail -n +2 "$a/runs.csv" | wc -l)" -eq "$runs" ] || fail "runs.csv does not list every run"
   # Every run ended normally: a run that did not run (empty status) or stopped would show here.
   awk -F, 'NR > 1 && $5 != "0" { bad = 1 } END { exit bad }' "$b/runs.csv" ||
