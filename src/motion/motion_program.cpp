@@ -48,32 +48,6 @@ constexpr double kShortestPeriod = 1e-4, kLongestPeriod = 1e4;
 
 std::string number(double value) { return common::csv_number(value, common::kMotionDigits); }
 
-std::vector<double> read_periods(const std::string& path) {
-  const std::vector<std::string> lines = common::read_text_lines(path, "the periods file");
-  std::vector<double> periods;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
-    const std::size_t number_of_line = index + 1;
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    const auto last = line.find_last_not_of(" \t");
-    double period = 0;
-    if (!common::parse_real(std::string_view(line).substr(first, last - first + 1), period) ||
-        !(period > 0) || !std::isfinite(period))
-      refuse("line " + std::to_string(number_of_line) + " of the periods file " +
-             common::quoted(path) + " is not a positive period in seconds");
-    if (!(period >= kShortestPeriod && period <= kLongestPeriod))
-      refuse("line " + std::to_string(number_of_line) + " of the periods file " +
-             common::quoted(path) + ": the period " + number(period) +
-             " s is outside [1e-4 s, 1e4 s]");
-    periods.push_back(period);
-  }
-  if (periods.empty()) refuse("the periods file " + common::quoted(path) + " holds no period");
-  std::sort(periods.begin(), periods.end());
-  periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
-  return periods;
-}
-
 struct ProgramOptions {
   fs::path run_dir = ".";
   MotionOptions motion;
@@ -197,6 +171,32 @@ void require_finite(const Motions& motions) {
 }
 
 }  // namespace
+
+std::vector<double> read_periods(const std::string& path) {
+  const std::vector<std::string> lines = common::read_text_lines(path, "the periods file");
+  std::vector<double> periods;
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::string& line = lines[index];
+    const std::size_t number_of_line = index + 1;
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    const auto last = line.find_last_not_of(" \t");
+    double period = 0;
+    if (!common::parse_real(std::string_view(line).substr(first, last - first + 1), period) ||
+        !(period > 0) || !std::isfinite(period))
+      refuse("line " + std::to_string(number_of_line) + " of the periods file " +
+             common::quoted(path) + " is not a positive period in seconds");
+    if (!(period >= kShortestPeriod && period <= kLongestPeriod))
+      refuse("line " + std::to_string(number_of_line) + " of the periods file " +
+             common::quoted(path) + ": the period " + number(period) +
+             " s is outside [1e-4 s, 1e4 s]");
+    periods.push_back(period);
+  }
+  if (periods.empty()) refuse("the periods file " + common::quoted(path) + " holds no period");
+  std::sort(periods.begin(), periods.end());
+  periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
+  return periods;
+}
 
 Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
   run::require_record(run, "there is no motion to follow through the ground");

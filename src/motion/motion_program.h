@@ -48,6 +48,11 @@ struct Motions {
   std::vector<double> psa_input, psa_surface;
 };
 
+/// The periods of a periods file (one period in seconds a line, blank lines passed over), sorted
+/// and without repeats. Refuses (2) a line that is not a period within [1e-4 s, 1e4 s], naming
+/// the line, and a file without periods; the file is read as common::read_text_lines reads.
+std::vector<double> read_periods(const std::string& path);
+
 /// The analysis of the loaded run `run` (it must have a record). Refuses (common::Refusal) a
 /// record vem-yx would not filter.
 Motions analyse(const run::LoadedRun& run, const MotionOptions& options);

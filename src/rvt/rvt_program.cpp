@@ -23,6 +23,7 @@
 #include "eql/eql_input.h"
 #include "motion/ground_options.h"
 #include "motion/motion_input.h"
+#include "motion/motion_program.h"
 #include "motion/response_spectrum.h"
 #include "run/ground_sections.h"
 #include "run/load_run.h"
@@ -38,7 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "vem-yx-rvt";
-constexpr double kShortestPeriod = 1e-4, kLongestPeriod = 1e4;
 // The band of a point source: from far below any structure's period to beyond 200 Hz.
 constexpr double kSourceLowest = 0.01, kSourceHighest = 200.0;
 
@@ -236,27 +236,6 @@ std::vector<std::string> with_stored_options(const run::LoadedRun& run,
   return stored;
 }
 
-std::vector<double> read_periods(const std::string& path) {
-  const std::vector<std::string> lines = common::read_text_lines(path, "the periods file");
-  std::vector<double> periods;
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    const auto last = line.find_last_not_of(" \t");
-    double period = 0;
-    if (!common::parse_real(std::string_view(line).substr(first, last - first + 1), period) ||
-        !(period >= kShortestPeriod && period <= kLongestPeriod))
-      refuse("line " + std::to_string(index + 1) + " of the periods file " + common::quoted(path) +
-             " is not a period within [1e-4 s, 1e4 s]");
-    periods.push_back(period);
-  }
-  if (periods.empty()) refuse("the periods file " + common::quoted(path) + " holds no period");
-  std::sort(periods.begin(), periods.end());
-  periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
-  return periods;
-}
-
 /// The rows of a two-column input spectrum, each value positive or (for amplitudes) zero, the
 /// first column strictly increasing (or, for periods, distinct).
 std::vector<std::pair<double, double>> read_two_columns(const std::string& path,
@@ -350,7 +329,7 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
              common::kRvtFolder + "/, which this run replaces: move it out of the folder");
     const std::optional<double> acc_unit = o.acc_unit ? o.acc_unit : motion::read_acc_unit(run);
     const std::vector<double> periods = o.periods_file
-                                            ? read_periods(*o.periods_file)
+                                            ? motion::read_periods(*o.periods_file)
                                             : motion::log_spaced_periods(0.01, 10.0, 100);
 
     RvtInput input;
