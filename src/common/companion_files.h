@@ -37,6 +37,10 @@ inline constexpr std::string_view kSummaryHeader = "quantity,value";
 inline constexpr const char* kIterationsFile = "iterations.csv";
 inline constexpr const char* kCurvesFile = "curves.csv";
 inline constexpr std::string_view kIterationsHeader =
+    "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
+    "gmod_used,damping_used_pct,residual_pct";
+/// The header of iterations.csv written before its last four columns, which readers still take.
+inline constexpr std::string_view kIterationsHeaderBefore =
     "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
 inline constexpr std::string_view kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";
 

@@ -85,6 +85,13 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "the folder is written as for a run that did not converge, exit status 6")
       ->type_name("PCT")
       ->check(common::number_check("a strain in percent above 0", 0.0, 1e6, true));
+  std::string method = "anderson";
+  app.add_option("--method", method,
+                 "how each analysis's properties follow from those before: anderson (Anderson "
+                 "mixing of the log strains, safeguarded; the default) or substitution (the "
+                 "properties the analysis before gave)")
+      ->type_name("anderson|substitution")
+      ->check(CLI::IsMember({"anderson", "substitution"}));
   motion::GroundOverrides ground;
   motion::add_ground_options(app, ground);
   app.footer(
@@ -105,6 +112,8 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   options.run_dir = run_dir;
   if (!acc_unit.empty()) options.eql.acc_unit = positive_number(acc_unit);
   options.eql.strain_limit_pct = strain_limit;
+  options.eql.method =
+      method == "substitution" ? IterationMethod::kSubstitution : IterationMethod::kAnderson;
   options.eql.input_layer = ground.input_layer;
   options.eql.input_type = ground.input_type;
   options.eql.complex_modulus = ground.complex_modulus;
@@ -119,6 +128,10 @@ std::string iterations_csv(const IterationResult& result) {
       csv.integer(static_cast<long long>(i + 1)).integer(static_cast<long long>(j + 1));
       csv.number(layer.strain_eff_pct).number(layer.g_ratio).number(layer.damping_pct);
       csv.number(layer.gmod).number(100.0 * layer.change).integer(layer.limited ? 1 : 0);
+      // sublayer: every layer is its own while layers are not split into sublayers.
+      csv.integer(1);
+      csv.number(layer.gmod_used).number(100.0 * layer.damping_used);
+      csv.number(100.0 * layer.residual);
       csv.end_row();
     }
   return csv.str();
@@ -195,6 +208,7 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
                              analysis.acc_unit};
   analysis.strain_limit_pct = options.strain_limit_pct;
   if (options.strain_limit_pct) settings.strain_limit_pct = *options.strain_limit_pct;
+  settings.method = options.method;
   analysis.result = iterate(input, settings, layers, analysis.curves);
   analysis.layers = with_properties(layers, analysis.result.properties);
   analysis.converged = analysis.result.converged;

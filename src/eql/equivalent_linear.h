@@ -11,6 +11,14 @@
 
 namespace eql {
 
+/// How each analysis's properties follow from those before.
+enum class IterationMethod {
+  /// Anderson mixing on the layers' log effective strains, safeguarded (see iterate).
+  kAnderson,
+  /// Plain substitution: every analysis takes the properties the one before gave.
+  kSubstitution
+};
+
 /// What drives the iteration.
 struct IterationSettings {
   double ratio = 0.65;     // ratio
@@ -20,6 +28,7 @@ struct IterationSettings {
   double acc_unit = 1.0;   // accunit
   /// The iteration stops when an effective strain [%] exceeds it (--strain-limit).
   double strain_limit_pct = std::numeric_limits<double>::infinity();
+  IterationMethod method = IterationMethod::kAnderson;  // --method
 };
 
 struct IterationResult {
@@ -32,10 +41,15 @@ struct IterationResult {
 };
 
 /// Iterates linear analyses of the ground `layers` (nlay layers, their gmod the Gmax) under the
-/// outcrop acceleration `input`: every analysis takes the properties of the step before (the
-/// small-strain ones first), its peak strains at mid-layer give the next. Stops when a step's
-/// change is at most `tol` percent, or after `maxit` analyses, or, not converged, when an
-/// effective strain exceeds `strain_limit_pct`.
+/// outcrop acceleration `input`: the first analysis takes the small-strain properties, its peak
+/// strains at mid-layer give the curves' properties. With substitution every later analysis
+/// takes the properties the one before gave. With Anderson mixing (Walker and Ni 2011, SIAM J.
+/// Numer. Anal. 49(4)) the second and third analyses do the same, and from the fourth on each
+/// takes the curves' properties at log strains extrapolated from the last few analyses; a trial
+/// whose largest residual is not below that of the last accepted analysis is rejected, and the
+/// next analysis is a substitution step from that accepted analysis, the mixing started again.
+/// Stops when an analysis's change and residual are both at most `tol` percent, or after `maxit`
+/// analyses, or, not converged, when an effective strain exceeds `strain_limit_pct`.
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
                         std::span<const common::Layer> layers, std::span<const LayerCurve> curves);
 

@@ -120,11 +120,23 @@ std::vector<PlotFiles> iteration_plots(const std::filesystem::path& run_dir,
                                        std::span<const common::Layer> layers) {
   const std::filesystem::path iterations = run_dir / common::kIterationsFile;
   if (!std::filesystem::exists(iterations)) return {};
-  const std::vector<std::vector<double>> rows =
-      common::read_csv_numbers(iterations, common::kIterationsHeader);
+  // Folders written before the columns of the properties used and the residual still plot.
+  std::vector<std::vector<double>> rows;
+  std::size_t width = 12;
+  try {
+    rows = common::read_csv_numbers(iterations, common::kIterationsHeader);
+  } catch (const common::BadRunFile& current) {
+    try {
+      rows = common::read_csv_numbers(iterations, common::kIterationsHeaderBefore);
+      width = 8;
+    } catch (const common::BadRunFile&) {
+      throw current;
+    }
+  }
   for (const auto& row : rows)
-    if (row.size() != 8)
-      throw common::BadRunFile(std::string(common::kIterationsFile) + ": a row without 8 fields");
+    if (row.size() != width)
+      throw common::BadRunFile(std::string(common::kIterationsFile) + ": a row without " +
+                               std::to_string(width) + " fields");
   std::vector<std::vector<double>> curves;
   if (std::filesystem::exists(run_dir / common::kCurvesFile)) {
     curves = common::read_csv_numbers(run_dir / common::kCurvesFile, common::kCurvesHeader);

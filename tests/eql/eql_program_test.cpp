@@ -104,9 +104,11 @@ TEST(EqlProgram, OnlyLinearLayersGiveOneIterationAndTheRunFilesOfTheInput) {
   EXPECT_TRUE(fs::exists(folder / "vem-yx-motion" / "summary.csv"));
   const std::string csv = read_file(folder / "iterations.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited");
+            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
+            "gmod_used,damping_used_pct,residual_pct");
   EXPECT_NE(csv.find("\n1,2,"), std::string::npos);
-  EXPECT_NE(csv.find(",1,4,87120,0,0\n"), std::string::npos) << csv;
+  // Linear: the properties it used, unchanged, no residual.
+  EXPECT_NE(csv.find(",1,4,87120,0,0,1,87120,4,0\n"), std::string::npos) << csv;
 }
 
 // A ground beyond vem-yx (25 layers): no run files of vem-yx in the folder, said once, and
