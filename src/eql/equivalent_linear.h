@@ -45,11 +45,14 @@ struct IterationResult {
 /// strains at mid-layer give the curves' properties. With substitution every later analysis
 /// takes the properties the one before gave. With Anderson mixing (Walker and Ni 2011, SIAM J.
 /// Numer. Anal. 49(4)) the second and third analyses do the same, and from the fourth on each
-/// takes the curves' properties at log strains extrapolated from the last few analyses; a trial
-/// whose largest residual is not below that of the last accepted analysis is rejected, and the
-/// next analysis is a substitution step from that accepted analysis, the mixing started again.
-/// Stops when an analysis's change and residual are both at most `tol` percent, or after `maxit`
-/// analyses, or, not converged, when an effective strain exceeds `strain_limit_pct`.
+/// takes the curves' properties at log strains extrapolated from the last few accepted
+/// analyses (a trial), no strain moving more than a factor that shrinks at every rejection; a
+/// trial whose largest residual is above 1.5 times that of the last accepted analysis is
+/// rejected, the next analysis is a substitution step from that accepted analysis and the
+/// mixing starts again; after 3 rejections the rest is substitution. Stops when an analysis's
+/// change (to the properties the next one takes) and residual are both at most `tol` percent,
+/// or after `maxit` analyses, or, not converged, when an effective strain exceeds
+/// `strain_limit_pct`.
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
                         std::span<const common::Layer> layers, std::span<const LayerCurve> curves);
 
