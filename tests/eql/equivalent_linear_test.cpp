@@ -202,6 +202,17 @@ TEST(EquivalentLinear, EveryAnalysisKeepsItsPropertiesAndResidual) {
       largest = std::max(largest, residual);
     }
     EXPECT_EQ(step.residual, largest);
+    // The change: to the properties the next analysis used.
+    if (k + 1 < result.steps.size()) {
+      double change = 0.0;
+      for (std::size_t j = 0; j < step.layers.size(); ++j) {
+        const eql::LayerStep& next = result.steps[k + 1].layers[j];
+        change = std::max(
+            {change, std::abs(next.gmod_used - step.layers[j].gmod_used) / next.gmod_used,
+             std::abs(next.damping_used - step.layers[j].damping_used) / next.damping_used});
+      }
+      EXPECT_NEAR(step.change, change, 1e-15) << k;
+    }
     if (k == 0) continue;
     // The properties in use come from the last accepted analysis: its own (substitution) or
     // extrapolated from it (a trial), never from a rejected one.
