@@ -195,7 +195,7 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
   std::optional<std::vector<double>> accepted_at;  // and its used_at
   int rejections = 0;
   double radius = kFirstRadius;  // of a trial's step in log strain
-  StrainAnalysis analysis(input, settings.time_step, settings.acc_unit);
+  StrainAnalysis analysis(input, settings.time_step, settings.acc_unit, settings.ground);
   for (int iteration = 1; iteration <= settings.maxit; ++iteration) {
     const std::vector<common::Layer> model = with_properties(layers, used);
     std::vector<double> peak_pct = analysis.peak_strains(model);

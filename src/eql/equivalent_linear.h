@@ -8,6 +8,7 @@
 #include "common/settings.h"
 #include "eql/iteration.h"
 #include "eql/soil.h"
+#include "motion/ground_transfer.h"
 
 namespace eql {
 
@@ -29,6 +30,9 @@ struct IterationSettings {
   /// The iteration stops when an effective strain [%] exceeds it (--strain-limit).
   double strain_limit_pct = std::numeric_limits<double>::infinity();
   IterationMethod method = IterationMethod::kAnderson;  // --method
+  /// Where the input is given and the complex modulus (by default: the outcrop motion of the
+  /// half-space, Seed's modulus).
+  motion::GroundModel ground = {};
 };
 
 struct IterationResult {

@@ -14,6 +14,7 @@
 
 #include "eql/eql_input.h"
 #include "eql/soil.h"
+#include "motion/ground_motions.h"
 #include "run/load_run.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -182,6 +183,40 @@ TEST(EquivalentLinear, NeverMoreAnalysesThanSubstitutionAndTheSameFixedPoint) {
     ASSERT_TRUE(substitution.converged && accelerated.converged) << ground.name;
     EXPECT_LE(distance(accelerated.properties, substitution.properties), 1e-6) << ground.name;
   }
+}
+
+// The strains of every analysis are those of the ground model asked for: the record as the
+// total motion within the half-space, not its outcrop motion, means a larger up-going wave near
+// the ground's resonances (where the total motion at the base has its notches), so the ground
+// strains and softens more.
+TEST(EquivalentLinear, TheAnalysesTakeTheGroundModelAskedFor) {
+  const Ground ground = example_ground(1.0, false);
+  eql::IterationSettings settings{ground.ratio, 0.01, 100, ground.time_step, ground.acc_unit};
+  const eql::IterationResult outcrop =
+      eql::iterate(ground.input, settings, ground.layers, ground.curves);
+  common::InputLocation within;
+  within.layer = ground.layers.size() - 1;  // the half-space
+  within.type = common::InputType::kWithin;
+  settings.ground.input = within;
+  const eql::IterationResult inside =
+      eql::iterate(ground.input, settings, ground.layers, ground.curves);
+  ASSERT_TRUE(outcrop.converged && inside.converged);
+  for (std::size_t j = 0; j < outcrop.properties.size(); ++j)
+    EXPECT_LT(inside.properties[j].gmod, outcrop.properties[j].gmod) << j;
+  // The first analysis's strains are vem-yx-motion's for that model on the small-strain ground.
+  std::vector<eql::LayerProperties> small;
+  for (std::size_t j = 0; j < ground.curves.size(); ++j)
+    small.push_back(eql::small_strain_properties(ground.curves[j], ground.layers[j].modulus,
+                                                 ground.layers[j].damping_ratio));
+  const std::vector<double> direct =
+      motion::ground_motions(ground.input, ground.time_step,
+                             eql::with_properties(ground.layers, small), ground.acc_unit,
+                             settings.ground)
+          .peak_strain_mid;
+  for (std::size_t j = 0; j < small.size(); ++j)
+    EXPECT_NEAR(inside.steps[0].layers[j].strain_eff_pct, ground.ratio * 100.0 * direct[j],
+                1e-10 * inside.steps[0].layers[j].strain_eff_pct)
+        << j;
 }
 
 // What iterations.csv shows of each analysis: the properties it used, its residual against
