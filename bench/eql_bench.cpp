@@ -39,7 +39,7 @@ std::vector<double> example_record() {
 /// The run folder of the benchmark, removed at the end.
 class EqlDirectory {
  public:
-  EqlDirectory() : folder_("vemyx-eql-bench") {
+  explicit EqlDirectory(double peak_g = 0.3) : folder_("vemyx-eql-bench") {
     std::ofstream input(path() / "vem-yx.idt");
     bench_case::write_ground_input(input);
     input << "/motin/\nheader\n0.01\n/eqlin/\nheader\n0.65 1.0 30\nheader\n2.0 9.81 9.81\n"
@@ -52,8 +52,8 @@ class EqlDirectory {
     for (const double a : record) peak = std::max(peak, std::abs(a));
     std::ofstream out(path() / "bench.acc");
     out.precision(9);
-    out << "The example record twice, scaled to 0.3 g\nNS   benchmark record\n";
-    for (const double a : record) out << a * (0.3 * 980.665 / peak) << '\n';
+    out << "The example record twice, scaled to " << peak_g << " g\nNS   benchmark record\n";
+    for (const double a : record) out << a * (peak_g * 980.665 / peak) << '\n';
   }
   const fs::path& path() const { return folder_.path(); }
 
@@ -119,6 +119,36 @@ void BM_eql_analysis(benchmark::State& state) {
   state.counters["iterations"] = static_cast<double>(iterations);
 }
 BENCHMARK(BM_eql_analysis)->Unit(benchmark::kMillisecond);
+
+/// The iteration's target: the record at 0.29 g, tol 0.01 %, each method (0 Anderson mixing,
+/// 1 substitution); the counters give the analyses and the largest relative distance of the
+/// properties from substitution's fixed point (tol 1e-7 %).
+void BM_eql_to_tol(benchmark::State& state) {
+  EqlDirectory dir(0.29);
+  const Analysis analysis(dir.path());
+  const std::vector<double> motion = run::analysed_record(analysis.settings, analysis.record);
+  eql::IterationSettings settings{analysis.input.ratio, 0.01, 1000, 0.01, 0.01};
+  settings.method =
+      state.range(0) == 0 ? eql::IterationMethod::kAnderson : eql::IterationMethod::kSubstitution;
+  eql::IterationSettings tight = settings;
+  tight.tol = 1e-7;
+  tight.method = eql::IterationMethod::kSubstitution;
+  const eql::IterationResult reference =
+      eql::iterate(motion, tight, analysis.layers, analysis.curves);
+  eql::IterationResult result;
+  for (auto _ : state) result = eql::iterate(motion, settings, analysis.layers, analysis.curves);
+  if (!result.converged || !reference.converged) state.SkipWithError("not converged");
+  double distance = 0.0;
+  for (std::size_t j = 0; j < result.properties.size(); ++j) {
+    const eql::LayerProperties& a = result.properties[j];
+    const eql::LayerProperties& b = reference.properties[j];
+    distance = std::max({distance, std::abs(a.gmod - b.gmod) / b.gmod,
+                         std::abs(a.damping_ratio - b.damping_ratio) / b.damping_ratio});
+  }
+  state.counters["analyses"] = static_cast<double>(result.steps.size());
+  state.counters["distance_pct"] = 100.0 * distance;
+}
+BENCHMARK(BM_eql_to_tol)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// One analysis of the iteration: the peak strains at the 19 middles (19 inverse transforms
 /// of 16384 points), the transforms prepared.

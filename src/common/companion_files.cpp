@@ -173,7 +173,7 @@ std::vector<std::vector<double>> read_csv_numbers(const std::filesystem::path& p
 
 std::vector<std::vector<double>> read_iterations_numbers(const std::filesystem::path& path) {
   // The file's first bytes tell the layout before sublayers from today's; anything else is read
-  // as today's, whose reader then names what is wrong.
+  // as today's, whose reader then names what is wrong. Both give their first eight columns.
   const std::string before(kIterationsHeaderWithoutSublayer);
   std::string start(before.size() + 2, '\0');
   std::error_code error;
@@ -186,8 +186,13 @@ std::vector<std::vector<double>> read_iterations_numbers(const std::filesystem::
     return read_csv_numbers(path, before);
   std::vector<std::vector<double>> rows = read_csv_numbers(path, kIterationsHeader);
   const std::size_t columns = std::count(before.begin(), before.end(), ',') + 1;
-  for (std::vector<double>& row : rows)
-    if (row.size() == columns + 1) row.pop_back();
+  const std::size_t written =
+      std::count(kIterationsHeader.begin(), kIterationsHeader.end(), ',') + 1;
+  for (std::vector<double>& row : rows) {
+    if (row.size() != written)
+      throw BadRunFile(path.string() + ": a row without " + std::to_string(written) + " fields");
+    row.resize(columns);
+  }
   return rows;
 }
 

@@ -38,8 +38,10 @@ inline constexpr std::string_view kSummaryHeader = "quantity,value";
 inline constexpr const char* kIterationsFile = "iterations.csv";
 inline constexpr const char* kCurvesFile = "curves.csv";
 inline constexpr std::string_view kIterationsHeader =
-    "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer";
-/// The header of iterations.csv before sublayers, which readers still take.
+    "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
+    "gmod_used,damping_used_pct,residual_pct";
+/// The header of iterations.csv before sublayers and the properties used, which readers still
+/// take.
 inline constexpr std::string_view kIterationsHeaderWithoutSublayer =
     "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
 inline constexpr std::string_view kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";

@@ -86,6 +86,13 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "the folder is written as for a run that did not converge, exit status 6")
       ->type_name("PCT")
       ->check(common::number_check("a strain in percent above 0", 0.0, 1e6, true));
+  std::string method = "anderson";
+  app.add_option("--method", method,
+                 "how each analysis's properties follow from those before: anderson (Anderson "
+                 "mixing of the log strains, safeguarded; the default) or substitution (the "
+                 "properties the analysis before gave)")
+      ->type_name("anderson|substitution")
+      ->check(CLI::IsMember({"anderson", "substitution"}));
   motion::GroundOverrides ground;
   motion::add_ground_options(app, ground);
   app.footer(
@@ -96,8 +103,10 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "  vem-yx.odt, Acci-yx.frd, Ampo-yx.frd   the run files of that ground, as vem-yx writes "
       "them\n"
       "  vem-yx-motion/  the motions of that ground, as vem-yx-motion writes them\n"
-      "  iterations.csv  every layer's (and sublayer's) effective strain and properties in\n"
-      "                  every iteration\n"
+      "  iterations.csv  every layer's (and sublayer's) effective strain, properties, the "
+      "properties\n"
+      "                  used and the residual in every analysis (iteration), rejected trials\n"
+      "                  included\n"
       "  curves.csv      the curves the analysis used, sampled for plots\n\n"
       "Exit status: 0 converged; 2 the input or its record cannot be used; 3 no record data; 4\n"
       "the spectral window is refused; 5 a file cannot be read or written; 6 not converged\n"
@@ -108,6 +117,8 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   options.run_dir = run_dir;
   if (!acc_unit.empty()) options.eql.acc_unit = positive_number(acc_unit);
   options.eql.strain_limit_pct = strain_limit;
+  options.eql.method =
+      method == "substitution" ? IterationMethod::kSubstitution : IterationMethod::kAnderson;
   options.eql.input_layer = ground.input_layer;
   options.eql.input_type = ground.input_type;
   options.eql.complex_modulus = ground.complex_modulus;
@@ -130,7 +141,10 @@ std::string iterations_csv(const IterationResult& result, const common::Ground& 
       csv.integer(static_cast<long long>(i + 1)).integer(ground.layer[j]);
       csv.number(layer.strain_eff_pct).number(layer.g_ratio).number(layer.damping_pct);
       csv.number(layer.gmod).number(100.0 * layer.change).integer(layer.limited ? 1 : 0);
-      csv.integer(ground.sublayer[j]).end_row();
+      csv.integer(ground.sublayer[j]);
+      csv.number(layer.gmod_used).number(100.0 * layer.damping_used);
+      csv.number(100.0 * layer.residual);
+      csv.end_row();
     }
   return csv.str();
 }
@@ -209,6 +223,7 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
                              analysis.acc_unit};
   analysis.strain_limit_pct = options.strain_limit_pct;
   if (options.strain_limit_pct) settings.strain_limit_pct = *options.strain_limit_pct;
+  settings.method = options.method;
   // Every computational layer iterates on its own strain, with the curve of its input layer.
   const common::Ground& ground = run.ground;
   std::vector<std::string> names;

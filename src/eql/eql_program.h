@@ -28,6 +28,7 @@ struct EqlOptions {
   common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;  ///< --complex-modulus
   /// --strain-limit: an effective strain [%] above it ends the iteration, not converged.
   std::optional<double> strain_limit_pct;
+  IterationMethod method = IterationMethod::kAnderson;  ///< --method
 };
 
 /// The strain-compatible analysis of a run: its iteration, the ground it ends on, what the files

@@ -13,6 +13,14 @@
 
 namespace eql {
 
+/// How each analysis's properties follow from those before.
+enum class IterationMethod {
+  /// Anderson mixing on the layers' log effective strains, safeguarded (see iterate).
+  kAnderson,
+  /// Plain substitution: every analysis takes the properties the one before gave.
+  kSubstitution
+};
+
 /// What drives the iteration.
 struct IterationSettings {
   double ratio = 0.65;     // ratio
@@ -22,6 +30,7 @@ struct IterationSettings {
   double acc_unit = 1.0;   // accunit
   /// The iteration stops when an effective strain [%] exceeds it (--strain-limit).
   double strain_limit_pct = std::numeric_limits<double>::infinity();
+  IterationMethod method = IterationMethod::kAnderson;  // --method
 };
 
 struct IterationResult {
@@ -33,13 +42,21 @@ struct IterationResult {
   int strain_limit_layer = 0;
 };
 
-/// Iterates linear analyses of the ground `layers` (its layers, their gmod the Gmax, each with
-/// its curve in `curves`) under the acceleration `input`, given where `model` says and with its
-/// complex modulus: every analysis takes the properties of the step before (the small-strain
-/// ones first), its peak strains at mid-layer give the next. Stops when a step's change is at
-/// most `tol` percent, or after `maxit` analyses, or, not converged, when an effective strain
-/// exceeds `strain_limit_pct`. `names`, when given, names each layer in messages ("layer 2,
-/// sublayer 3"); else "layer k".
+/// Iterates linear analyses of the ground `layers` (nlay layers, their gmod the Gmax) under the
+/// outcrop acceleration `input`: the first analysis takes the small-strain properties, its peak
+/// strains at mid-layer give the curves' properties. With substitution every later analysis
+/// takes the properties the one before gave. With Anderson mixing (Walker and Ni 2011, SIAM J.
+/// Numer. Anal. 49(4)) the second and third analyses do the same, and from the fourth on each
+/// takes the curves' properties at log strains extrapolated from the last few accepted
+/// analyses (a trial), no strain moving more than a factor that shrinks at every rejection; a
+/// trial whose largest residual is above 1.5 times that of the last accepted analysis is
+/// rejected, the next analysis is a substitution step from that accepted analysis and the
+/// mixing starts again; after 3 rejections the rest is substitution. Stops when an analysis's
+/// change (to the properties the next one takes) and residual are both at most `tol` percent,
+/// or after `maxit` analyses, or, not converged, when an effective strain exceeds
+/// `strain_limit_pct`.
+/// The input is given where `model` says, with its complex modulus. `names`, when given, names
+/// each layer in messages ("layer 2, sublayer 3"); else "layer k".
 IterationResult iterate(std::span<const double> input, const IterationSettings& settings,
                         std::span<const common::Layer> layers, std::span<const LayerCurve> curves,
                         const motion::GroundModel& model = {},

@@ -119,8 +119,8 @@ TEST(CsvFiles, OnlyAPlainFileIsReadAndALineIsBounded) {
   }
 }
 
-// iterations.csv of today (a trailing sublayer) and of the version before read alike; any other
-// header is refused.
+// iterations.csv of today (sublayer, properties used, residual) and of the version before read
+// alike; any other header is refused.
 TEST(CsvFiles, IterationsOfEitherLayoutReadAsTheColumnsBothHave) {
   testing_util::ScopedTempDir dir;
   const std::filesystem::path path = dir.path() / "iterations.csv";
@@ -128,7 +128,7 @@ TEST(CsvFiles, IterationsOfEitherLayoutReadAsTheColumnsBothHave) {
   const std::vector<std::vector<double>> expected = {{1, 2, 0.5, 0.9, 3, 100, 4, 0}};
   for (const std::string& text :
        {before + "\n1,2,0.5,0.9,3,100,4,0\n", before + "\r\n1,2,0.5,0.9,3,100,4,0\r\n",
-        std::string(common::kIterationsHeader) + "\n1,2,0.5,0.9,3,100,4,0,3\n"}) {
+        std::string(common::kIterationsHeader) + "\n1,2,0.5,0.9,3,100,4,0,3,120,3.1,0.2\n"}) {
     testing_util::write_file(path, text);
     EXPECT_EQ(common::read_iterations_numbers(path), expected) << text;
   }

@@ -106,9 +106,11 @@ TEST(EqlProgram, OnlyLinearLayersGiveOneIterationAndTheRunFilesOfTheInput) {
   EXPECT_TRUE(fs::exists(folder / "vem-yx-motion" / "summary.csv"));
   const std::string csv = read_file(folder / "iterations.csv");
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
-            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer");
+            "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
+            "gmod_used,damping_used_pct,residual_pct");
   EXPECT_NE(csv.find("\n1,2,"), std::string::npos);
-  EXPECT_NE(csv.find(",1,4,87120,0,0,1\n"), std::string::npos) << csv;
+  // Linear: the properties it used, unchanged, no residual.
+  EXPECT_NE(csv.find(",1,4,87120,0,0,1,87120,4,0\n"), std::string::npos) << csv;
 }
 
 // A ground beyond vem-yx (25 layers): no run files of vem-yx in the folder, said once, and
@@ -349,6 +351,40 @@ TEST(EqlProgram, TheNewModelsRunToConvergence) {
       EXPECT_LT(row[4], 65.0) << c.curves;
     }
   }
+}
+
+// The example: Anderson mixing by default, substitution on request, to the same ground within
+// tol; a method it does not know is a wrong command line.
+TEST(EqlProgram, TheMethodOfTheIteration) {
+  ScopedTempDir dir;
+  for (const char* name : {"vem-yx.idt", "synthetic.acc"})
+    fs::copy_file(fs::path(VEMYX_EXAMPLES) / "site-a-eql" / name, dir.path() / name);
+  const auto last_block = [&] {
+    const std::vector<std::vector<double>> rows = common::read_csv_numbers(
+        dir.path() / "vem-yx-eql" / "iterations.csv", common::kIterationsHeader);
+    std::vector<std::vector<double>> block;
+    for (const std::vector<double>& row : rows)
+      if (row[0] == rows.back()[0]) block.push_back(row);
+    return block;
+  };
+  std::string out, err;
+  ASSERT_EQ(run_eql(dir.path(), out, err, {"--method", "substitution"}), 0) << err;
+  EXPECT_NE(out.find("converged after 7 iterations, last change 0.9103 %"), std::string::npos)
+      << out;
+  const std::vector<std::vector<double>> substitution = last_block();
+  ASSERT_EQ(run_eql(dir.path(), out, err), 0) << err;
+  EXPECT_NE(out.find("converged after 5 iterations,"), std::string::npos) << out;
+  const std::vector<std::vector<double>> anderson = last_block();
+  ASSERT_EQ(anderson.size(), 4u);
+  for (std::size_t j = 0; j < 4; ++j) {
+    // Both within 1 % of the fixed point, so within 2 % of each other: G/Gmax and damping.
+    EXPECT_NEAR(anderson[j][3], substitution[j][3], 0.02 * substitution[j][3]) << j;
+    EXPECT_NEAR(anderson[j][4], substitution[j][4], 0.02 * substitution[j][4]) << j;
+    EXPECT_LE(anderson[j][11], 1.0) << j;  // residual_pct
+    EXPECT_EQ(anderson[j][8], 1.0) << j;   // sublayer
+  }
+  EXPECT_EQ(run_eql(dir.path(), out, err, {"--method", "newton"}), common::kExitUsage);
+  EXPECT_NE(err.find("--method: newton not in {anderson,substitution}"), std::string::npos) << err;
 }
 
 TEST(EqlProgram, RefusesWhatItCannotUse) {

@@ -39,6 +39,26 @@ TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
       std::string::npos)
       << plots[1].data;
 
+  // The columns written since: the same plots; a row short of them is refused.
+  testing_util::write_file(
+      dir.path() / "iterations.csv",
+      "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
+      "gmod_used,damping_used_pct,residual_pct\n"
+      "1,1,0.01,0.7,4,17000,40,0,1,24480,1,40\n1,2,0.02,1,5,44800,0,0,1,44800,5,0\n"
+      "2,1,0.03,0.5,6,12000,30,0,1,17000,4,30\n2,2,0.04,1,5,44800,0,0,1,44800,5,0\n");
+  const std::vector<plot::PlotFiles> again = plot::iteration_plots(dir.path(), two_layers());
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0].data, plots[0].data);
+  EXPECT_EQ(again[1].data, plots[1].data);
+  testing_util::write_file(dir.path() / "iterations.csv",
+                           "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,"
+                           "limited,sublayer,gmod_used,damping_used_pct,residual_pct\n"
+                           "1,1,0.01,0.7,4,17000,40,0\n");
+  EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), common::BadRunFile);
+
+  testing_util::write_file(dir.path() / "iterations.csv",
+                           "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,"
+                           "limited\n1,1,0.01,0.7,4,17000,40,0\n");
   testing_util::write_file(dir.path() / "curves.csv", "layer,strain\n");
   EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), common::BadRunFile);
 }
