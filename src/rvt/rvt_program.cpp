@@ -324,6 +324,17 @@ std::string bt15_text(Region region) {
 
 }  // namespace
 
+std::string option_refusal(const std::string& name, const std::string& value) {
+  try {
+    std::ostringstream ignored;
+    parse_options({"--" + name, value}, ignored, false);
+  } catch (const common::Refusal& refusal) {
+    std::string why = refusal.what();
+    return why.substr(0, why.find("; see "));
+  }
+  return "";
+}
+
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return common::told_refusal(kProgram, err, [&] {
     const std::optional<ProgramOptions> first = parse_options(args, out, false);

@@ -12,4 +12,10 @@ namespace rvt {
 /// it wrote and on `err` why it could not. Returns the exit status.
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+/// Why the program would refuse `value` for its option `--name` (an unknown name included), as
+/// its command line says it; empty when it takes the value. For callers that hand the program
+/// options of their own files (the suite's list), so that a bad value is refused where it
+/// stands.
+std::string option_refusal(const std::string& name, const std::string& value);
+
 }  // namespace rvt
