@@ -357,19 +357,23 @@ std::string equivalent_linear_input(int maxit, double tol) {
 
 TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
   testing_util::ScopedTempDir dir;
-  write_suite(dir.path(), "a.acc NS 5\n");
+  // An RVT line iterates by RVT: its converged column is vem-yx-rvt's.
+  write_suite(dir.path(), "a.acc NS 5\nrvt:source 7,10\n");
   write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(40, 1.0));
   std::string console;
   ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitDone)
       << console;
   const fs::path s = dir.path() / "vem-yx-suite";
-  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), std::vector<std::string>{"1"});
-  // One run: its median is its own ratio, from the strain-compatible ground's spectra.
+  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), (std::vector<std::string>{"1", "1"}));
+  EXPECT_TRUE(fs::exists(s / "02-rvt/vem-yx-rvt/iterations.csv"));
+  // Two runs: the mean is the median, of the strain-compatible grounds' spectra.
   const std::string own = read_file(s / "01-NS/vem-yx-eql/vem-yx-motion/spectra.csv");
-  const auto ratios = csv_column(own, 4);
+  const double ratio = std::stod(csv_column(own, 4).front());
+  const double rvt_ratio =
+      std::stod(csv_column(read_file(s / "02-rvt/vem-yx-rvt/spectra.csv"), 4).front());
   const auto medians = csv_column(read_file(s / "spectra.csv"), 2);
   ASSERT_FALSE(medians.empty());
-  EXPECT_EQ(medians.front(), suite::number_text(std::stod(ratios.front())));
+  EXPECT_NEAR(std::stod(medians.front()), (ratio + rvt_ratio) / 2, 1e-8 * ratio);
   EXPECT_NE(own, read_file(s / "01-NS/vem-yx-motion/spectra.csv"));
 
   // One iteration to a tolerance it cannot meet: not converged, left out of the statistics.
@@ -377,8 +381,10 @@ TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
   ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitRunsStopped)
       << console;
   const std::string runs = read_file(s / "runs.csv");
-  EXPECT_EQ(csv_column(runs, 4), std::vector<std::string>{"6"});
-  EXPECT_EQ(csv_column(runs, 7), std::vector<std::string>{"0"});
+  EXPECT_EQ(csv_column(runs, 4), (std::vector<std::string>{"6", "6"}));
+  EXPECT_EQ(csv_column(runs, 7), (std::vector<std::string>{"0", "0"}));
+  EXPECT_TRUE(
+      read_file(s / "02-rvt/message.txt").starts_with("vem-yx-rvt ended with exit status 6:"));
   EXPECT_TRUE(csv_column(read_file(s / "spectra.csv"), 0).empty());
 }
 
