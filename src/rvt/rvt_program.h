@@ -18,4 +18,9 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
 /// stands.
 std::string option_refusal(const std::string& name, const std::string& value);
 
+/// Why the program would refuse the FAS file (`target` false) or the target file at `path`, as
+/// it reads it, naming it `shown`; empty when it takes it. (Whether a target can be matched
+/// is found by the run.)
+std::string input_file_refusal(const std::string& path, const std::string& shown, bool target);
+
 }  // namespace rvt

@@ -18,6 +18,7 @@
 #include "randomize/realizations_file.h"
 #include "run/load_run.h"
 #include "run/run_driver.h"
+#include "rvt/rvt_program.h"
 #include "suite/companions.h"
 #include "suite/motion_list.h"
 #include "suite/run_folder.h"
@@ -257,6 +258,22 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
       unusable("the " + std::string(motion.rvt() ? "RVT input" : "record") + " file " +
                common::quoted(file) + " lies in " + common::kSuiteFolder +
                "/, which this suite replaces: move it out of the folder");
+  // An RVT line's file is read as its run would read it (16 MiB at most), so that a bad one
+  // stops the suite before anything runs, named as the list writes it: a run's message would
+  // name it by its path in the suite's new folder.
+  for (const Motion& motion : motions) {
+    if (!motion.rvt() || motion.rvt_file.empty()) continue;
+    const std::string where = list_path.string() + ":" + std::to_string(motion.line) + ": ";
+    std::error_code ec;
+    if (!fs::is_regular_file(against(list_dir, motion.rvt_file), ec))
+      unusable(where + "the file " + common::quoted(motion.rvt_file) +
+               " cannot be read (a plain file is wanted)");
+    if (const std::string why =
+            rvt::input_file_refusal(against(list_dir, motion.rvt_file).string(), motion.rvt_file,
+                                    motion.rvt_items.front().first == "target");
+        !why.empty())
+      unusable(where + why);
+  }
   // /rndin/ or the options ask for randomized grounds; without either the suite is as ever.
   const std::optional<randomize::Study> study = randomize::resolve_study(
       randomize::read_randomize_section(input, run::InputSections(input)), options);

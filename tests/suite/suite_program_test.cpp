@@ -296,6 +296,36 @@ TEST(SuiteProgram, AnRvtLineJoinsTheRecordsInRunsAndStatistics) {
   EXPECT_FALSE(fs::exists(elsewhere.path() / "vem-yx-suite/03-src/vem-yx-motion"));
 }
 
+// An RVT line's file is read before anything runs: a bad one stops the suite, named as the list
+// writes it, with the line.
+TEST(SuiteProgram, AnRvtLinesFileThatCannotBeUsedStopsTheSuiteBeforeItRuns) {
+  const struct {
+    const char* file;
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {nullptr, "rvt:fas none.csv 8", "list.txt:2: the file \"none.csv\" cannot be read"},
+      {"frequency_hz,fas\n0.1,0\n2,0\n", "rvt:fas in.csv 8",
+       "list.txt:2: the FAS file \"in.csv\" holds no amplitude above zero"},
+      {"frequency_hz,fas\n0.1,1\n0.05,2\n", "rvt:fas in.csv 8 F",
+       "list.txt:2: the FAS file \"in.csv\", line 3: frequency_hz 0.05 does not increase"},
+      {"period_s,psa\n0.1,1\n0.1,2\n", "rvt:target in.csv 8",
+       "list.txt:2: the target file \"in.csv\" gives the period 0.1 s twice"},
+      {"frequency_hz,fas\n0.1,1\n2,1\n", "rvt:target in.csv 8",
+       "list.txt:2: the target file \"in.csv\": in.csv, line 1: the header is not"},
+  };
+  for (const auto& c : cases) {
+    testing_util::ScopedTempDir dir;
+    write_suite(dir.path(), std::string("a.acc NS\n") + c.line + "\n");
+    if (c.file != nullptr) write_file(dir.path() / "records/in.csv", c.file);
+    std::string console;
+    EXPECT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitBadInput)
+        << c.line;
+    EXPECT_NE(console.find(c.message), std::string::npos) << c.line << ": " << console;
+    EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-suite")) << c.line;
+  }
+}
+
 // A ground beyond vem-yx (22 layers): every run goes to the companions alone, in-process and
 // through the script, said once; the summaries are made as for a small ground.
 TEST(SuiteProgram, AGroundBeyondVemYxRunsTheCompanionsAlone) {
