@@ -16,6 +16,7 @@
 #include "common/run_files.h"
 #include "randomize/randomize_input.h"
 #include "randomize/realizations_file.h"
+#include "run/input_data.h"
 #include "run/load_run.h"
 #include "run/run_driver.h"
 #include "rvt/rvt_program.h"
@@ -273,6 +274,23 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
                                     motion.rvt_items.front().first == "target");
         !why.empty())
       unusable(where + why);
+  }
+  // An RVT run's input reads no record, which vem-yx's reader takes only with an ndat that is
+  // a power of two: told here once, rather than by every RVT run.
+  if (const auto first_rvt = std::find_if(motions.begin(), motions.end(),
+                                          [](const Motion& motion) { return motion.rvt(); });
+      first_rvt != motions.end()) {
+    std::istringstream rvt_input(input_for_rvt(input, *first_rvt));
+    std::ostringstream echo;
+    try {
+      run::read_input_data(rvt_input, echo, run::companion_limits());
+    } catch (const common::Stop& stop) {
+      unusable(
+          list_path.string() + ":" + std::to_string(first_rvt->line) +
+          ": an RVT line's run reads no record: " +
+          common::refusal_of(stop, std::string(common::kInputFileName) + " cannot then be used")
+              .what());
+    }
   }
   // /rndin/ or the options ask for randomized grounds; without either the suite is as ever.
   const std::optional<randomize::Study> study = randomize::resolve_study(

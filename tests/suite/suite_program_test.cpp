@@ -324,6 +324,20 @@ TEST(SuiteProgram, AnRvtLinesFileThatCannotBeUsedStopsTheSuiteBeforeItRuns) {
     EXPECT_NE(console.find(c.message), std::string::npos) << c.line << ": " << console;
     EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-suite")) << c.line;
   }
+  // Without a record vem-yx's reader asks for a power of two: told once, before the runs.
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "a.acc NS\nrvt:source 6,20 --acc-unit 0.01\n");
+  std::string input = kInput;
+  input.replace(input.find(" 256\n"), 5, " 200\n");
+  write_file(dir.path() / "vem-yx.idt", input);
+  std::string console;
+  EXPECT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitBadInput);
+  EXPECT_NE(console.find("list.txt:2: an RVT line's run reads no record: vem-yx.idt cannot then "
+                         "be used (vem-yx stops there with 9999):\n / ndat = 200 of /dainf/ is "
+                         "not a power of two"),
+            std::string::npos)
+      << console;
+  EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-suite"));
 }
 
 // A ground beyond vem-yx (22 layers): every run goes to the companions alone, in-process and
