@@ -295,6 +295,13 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   // /rndin/ or the options ask for randomized grounds; without either the suite is as ever.
   const std::optional<randomize::Study> study = randomize::resolve_study(
       randomize::read_randomize_section(input, run::InputSections(input)), options);
+  // A study's motion enters at the top of the half-space: its grounds have other layers.
+  for (const Motion& motion : motions)
+    if (study && std::any_of(motion.rvt_items.begin(), motion.rvt_items.end(),
+                             [](const auto& item) { return item.first == "input-layer"; }))
+      unusable(list_path.string() + ":" + std::to_string(motion.line) +
+               ": --input-layer is not taken in a study of randomized grounds, whose layers "
+               "differ from the input's");
   check_former_suite(suite_dir);
   suite.emplace(suite_dir, suite_dir);
   const fs::path work = suite->path();

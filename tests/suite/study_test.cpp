@@ -331,6 +331,11 @@ TEST(SuiteStudy, AnRvtLineRunsInEveryRealizationAndJoinsTheProfileNotTheAmplific
   EXPECT_EQ(stats.front()[0], "0");
   EXPECT_DOUBLE_EQ(std::stod(stats.front()[3]), median_of(surface));
   EXPECT_NEAR(std::stod(stats.front()[4]), ln_std_of(surface), 1e-12);
+
+  write_file(mixed.path() / "list.txt", "a.acc NS\nrvt:source 6.5,20 --input-layer 2\n");
+  EXPECT_EQ(run({"-C", mixed.path().string(), "list.txt"}, &console), common::kExitBadInput);
+  EXPECT_NE(console.find("list.txt:2: --input-layer is not taken in a study"), std::string::npos)
+      << console;
 }
 
 TEST(SuiteStudy, PartsOfAStudyGiveTheWholesFolders) {
