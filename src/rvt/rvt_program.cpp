@@ -237,24 +237,27 @@ std::vector<std::string> with_stored_options(const run::LoadedRun& run,
 }
 
 /// The rows of a two-column input spectrum, each value positive or (for amplitudes) zero, the
-/// first column strictly increasing (or, for periods, distinct).
+/// first column strictly increasing (or, for periods, distinct). The messages name the file
+/// as `shown` says, its path when empty.
 std::vector<std::pair<double, double>> read_two_columns(const std::string& path,
                                                         std::string_view header, const char* what,
-                                                        bool increasing) {
+                                                        bool increasing,
+                                                        const std::string& shown = "") {
+  const std::string& name = shown.empty() ? path : shown;
   common::CsvTable table;
   // Read whole (at most 16 MiB, a plain file only) before it is parsed: bounded memory.
   std::istringstream text(common::read_text_file(path, std::string(what)));
   try {
-    table = common::read_csv(text, path, header);
+    table = common::read_csv(text, name, header);
   } catch (const common::BadRunFile& bad) {
-    refuse(std::string(what) + " " + common::quoted(path) + ": " + bad.what() +
+    refuse(std::string(what) + " " + common::quoted(name) + ": " + bad.what() +
            " (the header must be " + std::string(header) + ")");
   }
   std::vector<std::pair<double, double>> rows;
   const std::string first(header.substr(0, header.find(','))),
       second(header.substr(header.find(',') + 1));
   for (const common::CsvRow& row : table.rows) {
-    const std::string at = std::string(what) + " " + common::quoted(path) + ", line " +
+    const std::string at = std::string(what) + " " + common::quoted(name) + ", line " +
                            std::to_string(row.line) + ": ";
     double x = 0, y = 0;
     try {
@@ -276,7 +279,7 @@ std::vector<std::pair<double, double>> read_two_columns(const std::string& path,
     rows.emplace_back(x, y);
   }
   if (rows.size() < 2)
-    refuse(std::string(what) + " " + common::quoted(path) + " holds fewer than two rows");
+    refuse(std::string(what) + " " + common::quoted(name) + " holds fewer than two rows");
   return rows;
 }
 
@@ -302,6 +305,37 @@ std::string bt15_text(Region region) {
 }
 
 }  // namespace
+
+std::string option_refusal(const std::string& name, const std::string& value) {
+  try {
+    std::ostringstream ignored;
+    parse_options({"--" + name, value}, ignored, false);
+  } catch (const common::Refusal& refusal) {
+    std::string why = refusal.what();
+    return why.substr(0, why.find("; see "));
+  }
+  return "";
+}
+
+std::string input_file_refusal(const std::string& path, const std::string& shown, bool target) {
+  try {
+    const auto rows =
+        target ? read_two_columns(path, common::kTargetInputHeader, "the target file", false, shown)
+               : read_two_columns(path, common::kFasInputHeader, "the FAS file", true, shown);
+    std::vector<double> first;
+    for (const auto& [x, y] : rows) first.push_back(target ? x : y);
+    std::sort(first.begin(), first.end());
+    if (!target && first.back() <= 0)
+      return "the FAS file " + common::quoted(shown) + " holds no amplitude above zero";
+    if (const auto twice = std::adjacent_find(first.begin(), first.end());
+        target && twice != first.end())
+      return "the target file " + common::quoted(shown) + " gives the period " + number(*twice) +
+             " s twice";
+  } catch (const common::Refusal& refusal) {
+    return refusal.what();
+  }
+  return "";
+}
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   return common::told_refusal(kProgram, err, [&] {

@@ -5,6 +5,7 @@
 #include "eql/eql_program.h"
 #include "motion/motion_program.h"
 #include "run/load_run.h"
+#include "rvt/rvt_program.h"
 
 namespace suite {
 
@@ -31,6 +32,11 @@ int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& e
     err << report.err;
     return report.status;
   });
+}
+
+int run_rvt(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  // The folder as the program's one argument: the program locks and loads it itself.
+  return rvt::run_program({dir.string()}, out, err);
 }
 
 }  // namespace suite

@@ -9,6 +9,7 @@ namespace suite {
 
 inline constexpr const char* kMotionProgram = "vem-yx-motion";
 inline constexpr const char* kEqlProgram = "vem-yx-eql";
+inline constexpr const char* kRvtProgram = "vem-yx-rvt";
 
 /// True when the input data file `input` has an equivalent-linear section (a line whose
 /// columns 1-7 are "/eqlin/"), so its runs go on to vem-yx-eql.
@@ -22,5 +23,10 @@ int run_motion(const std::filesystem::path& dir, std::ostream& out, std::ostream
 /// The strain-compatible ground of the run folder `dir`, as vem-yx-eql makes it. Returns its
 /// exit status.
 int run_eql(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+/// The RVT run of the run folder `dir`, as vem-yx-rvt makes it there from the /rvtin/ section
+/// of its vem-yx.idt (vem-yx-rvt/, with the iteration by RVT when the input has /eqlin/).
+/// Returns its exit status.
+int run_rvt(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
 }  // namespace suite

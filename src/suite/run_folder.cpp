@@ -88,6 +88,17 @@ std::string first_item(const std::string& body) {
   return body.substr(p, end - p);
 }
 
+/// The line of `ifrag` in /file_frag/ (the first that is not blank after the key and header
+/// lines); refuses when the section is missing or ends before it.
+std::size_t ifrag_line(const std::vector<TextLine>& lines, const std::string& input) {
+  const std::optional<std::size_t> found = run::InputSections(input).key_line("/file_f");
+  if (!found) unusable("the section /file_frag/ is missing");
+  std::size_t i = *found + 2;
+  while (i < lines.size() && is_blank_line(lines[i].body)) ++i;
+  if (i >= lines.size()) unusable("the section /file_frag/ ends before its frag name line");
+  return i;
+}
+
 }  // namespace
 
 std::string run_folder_name(std::size_t index, std::size_t count, const std::string& frag) {
@@ -120,16 +131,11 @@ std::string record_copy_name(const std::string& record) {
 std::string input_for_motion(const std::string& input, const std::string& record_name,
                              const std::string& frag) {
   auto lines = split_lines(input);
-  const std::optional<std::size_t> found = run::InputSections(input).key_line("/file_f");
-  if (!found) unusable("the section /file_frag/ is missing");
-  const std::size_t key = *found;
   const auto ends_early = [&] {
     unusable("the section /file_frag/ ends before its frag name line");
   };
   // Key line, header line, then `ifrag` on the first line that is not blank.
-  std::size_t i = key + 2;
-  while (i < lines.size() && is_blank_line(lines[i].body)) ++i;
-  if (i >= lines.size()) ends_early();
+  const std::size_t i = ifrag_line(lines, input);
   int ifrag = 0;
   if (!common::parse_integer(first_item(lines[i].body), ifrag) || ifrag <= 0) {
     unusable("a suite needs a record: ifrag of /file_frag/ must be a positive integer");
@@ -141,6 +147,39 @@ std::string input_for_motion(const std::string& input, const std::string& record
   lines[name_line].body = replace_columns(lines[name_line].body, 16, 30, record_name);
   lines[frag_line].body = replace_columns(lines[frag_line].body, 16, 5, frag);
   return join_lines(lines);
+}
+
+std::string input_for_rvt(const std::string& input, const Motion& motion) {
+  // The input's faults are told as for a record run first.
+  input_for_motion(input, "record.acc", motion.frag);
+  auto lines = split_lines(input);
+  const std::size_t i = ifrag_line(lines, input);
+  const std::string& body = lines[i].body;
+  const std::size_t first = body.find_first_not_of(" \t");
+  const std::size_t end = body.find_first_of(" \t,", first);
+  lines[i].body = body.substr(0, first) + "0" + (end == std::string::npos ? "" : body.substr(end));
+  // The line's items are the run's whole /rvtin/: the input's would mix with them.
+  if (const std::optional<std::size_t> key = run::InputSections(input).key_line("/rvtin/")) {
+    std::size_t after = *key + 1;
+    while (after < lines.size() && !lines[after].body.starts_with("/")) ++after;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*key),
+                lines.begin() + static_cast<std::ptrdiff_t>(after));
+  }
+  if (!lines.empty() && lines.back().end.empty()) lines.back().end = "\n";
+  std::string text = join_lines(lines);
+  text += "/rvtin/ the RVT input of line " + std::to_string(motion.line) + " of the suite's list\n";
+  text += "     option value\n";
+  for (const auto& [name, value] : motion.rvt_items) text += "  " + name + " " + value + "\n";
+  return text;
+}
+
+bool is_rvt_input(const std::string& input) {
+  try {
+    const auto lines = split_lines(input);
+    return first_item(lines[ifrag_line(lines, input)].body) == "0";
+  } catch (const common::Refusal&) {
+    return false;
+  }
 }
 
 std::string scaled_record(const std::string& text, const std::string& frag, double scale) {
@@ -192,6 +231,20 @@ void prepare_run_folder(const std::filesystem::path& folder, const std::string& 
   if (!read_whole_file(record_path, record)) return;
   write_whole_file(folder / copy,
                    motion.scale == 1.0 ? record : scaled_record(record, motion.frag, motion.scale));
+}
+
+void prepare_rvt_folder(const std::filesystem::path& folder, const std::string& input,
+                        const std::filesystem::path& file_path, const Motion& motion) {
+  const std::string run_input = input_for_rvt(input, motion);
+  std::error_code ec;
+  if (!fs::create_directories(folder, ec) || ec) {
+    common::refuse(common::kExitFileFault, folder.string() + ": cannot be created");
+  }
+  write_whole_file(folder / common::kInputFileName, run_input);
+  if (motion.rvt_file.empty()) return;
+  std::string text;
+  if (!read_whole_file(file_path, text)) return;
+  write_whole_file(folder / rvt_file_copy_name(motion.rvt_file), text);
 }
 
 }  // namespace suite

@@ -32,6 +32,15 @@ std::string record_copy_name(const std::string& record);
 std::string input_for_motion(const std::string& input, const std::string& record_name,
                              const std::string& frag);
 
+/// The input data file `input` for an RVT run: its /file_frag/ reading no record (the first
+/// item of the `ifrag` line 0, the rest of the section as it is), its /rvtin/ section, if any,
+/// left out, and a /rvtin/ section of `motion`'s items appended. Refuses as input_for_motion.
+std::string input_for_rvt(const std::string& input, const Motion& motion);
+
+/// Whether the run folder's input `input` is that of an RVT run: its `ifrag` is 0 (a suite's
+/// input reads a record, so only input_for_rvt writes one that reads none).
+bool is_rvt_input(const std::string& input);
+
 /// The record file `text` with the first value of every line after the line of `frag`
 /// multiplied by `scale` (written to the shortest text that reads back to the same double).
 /// Lines before that line, blank lines, lines starting with a comma (their value is 0) and
@@ -45,6 +54,13 @@ std::string scaled_record(const std::string& text, const std::string& frag, doub
 /// does. Refuses (common::Refusal) when the folder or a file cannot be written.
 void prepare_run_folder(const std::filesystem::path& folder, const std::string& input,
                         const std::filesystem::path& record_path, const Motion& motion);
+
+/// Writes the run folder `folder` (which must not exist yet) for the RVT line `motion`:
+/// vem-yx.idt from input_for_rvt() and its FAS or target file `file_path` (if it has one)
+/// copied byte for byte as rvt_file_copy_name(); one that cannot be read is not copied, and
+/// the run stops on it as vem-yx-rvt does.
+void prepare_rvt_folder(const std::filesystem::path& folder, const std::string& input,
+                        const std::filesystem::path& file_path, const Motion& motion);
 
 /// The whole contents of a file; false when it is not a plain file or cannot be read.
 bool read_whole_file(const std::filesystem::path& path, std::string& text);

@@ -41,11 +41,6 @@ double number_of(const common::CsvTable& table, const common::CsvRow& row, std::
   }
 }
 
-fs::path motion_folder(const fs::path& run, bool equivalent_linear) {
-  return equivalent_linear ? run / common::kEqlFolder / common::kMotionFolder
-                           : run / common::kMotionFolder;
-}
-
 /// Adds a row "x, median, ln std" of `values` (those that are NaN left out) to `csv`.
 void add_statistics(common::CsvWriter& csv, const std::vector<double>& values) {
   std::vector<double> present;
@@ -158,7 +153,7 @@ double top_value_at(std::span<const ProfilePoint> tops, double depth) {
 
 std::string profile_stats_csv(const fs::path& suite_dir, const std::vector<PlannedRun>& plan,
                               const std::vector<RunResult>& results,
-                              const std::vector<bool>& equivalent_linear) {
+                              const std::vector<RunKind>& kinds) {
   // The realizations' Vs by computational layer, from realizations.csv.
   const common::CsvTable grounds =
       table_of(suite_dir / common::kRealizationsFile, common::kRealizationsHeader);
@@ -183,9 +178,8 @@ std::string profile_stats_csv(const fs::path& suite_dir, const std::vector<Plann
     if (!results[i].used()) continue;
     pga.emplace_back();
     strain.emplace_back();
-    read_profile(
-        motion_folder(suite_dir / plan[i].folder, equivalent_linear[i]) / common::kProfileFile,
-        pga.back(), strain.back());
+    read_profile(results_folder(suite_dir / plan[i].folder, kinds[i]) / common::kProfileFile,
+                 pga.back(), strain.back());
   }
 
   const double step = profile_grid_step(thinnest, deepest);
@@ -225,7 +219,7 @@ std::vector<double> amplification_frequencies(double highest) {
 
 std::string amplification_csv(const fs::path& suite_dir, const std::vector<PlannedRun>& plan,
                               const std::vector<RunResult>& results,
-                              const std::vector<bool>& equivalent_linear) {
+                              const std::vector<RunKind>& kinds) {
   struct RunRatio {
     double bin = 0.0;  // Hz between two bins
     std::vector<double> ratio;
@@ -233,8 +227,9 @@ std::string amplification_csv(const fs::path& suite_dir, const std::vector<Plann
   std::vector<RunRatio> runs;
   double nyquist = INFINITY;
   for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (!results[i].used()) continue;
-    const fs::path folder = motion_folder(suite_dir / plan[i].folder, equivalent_linear[i]);
+    // An RVT run's FAS is its input, not a record's: no noisy ratio to smooth by the median.
+    if (!results[i].used() || kinds[i].rvt) continue;
+    const fs::path folder = results_folder(suite_dir / plan[i].folder, kinds[i]);
     const fs::path summary = folder / common::kSummaryFile;
     const double n_points = summary_value(summary, "n_points");
     const double dt = summary_value(summary, "time_step");

@@ -34,12 +34,12 @@ double top_value_at(std::span<const ProfilePoint> tops, double depth);
 /// profile_stats.csv of the study in `suite_dir`: per depth of the grid, the median and log
 /// standard deviation of Vs over the realizations of realizations.csv, and of the peak
 /// acceleration (at the tops, linear between them) and the peak strain (of the layer at that
-/// depth) over the runs that ended normally, from their vem-yx-motion/profile.csv (of
-/// vem-yx-eql/ for an equivalent-linear run). Refuses (common::Refusal) a file it cannot use.
+/// depth) over the runs that ended normally, from the profile.csv of their results_folder().
+/// Refuses (common::Refusal) a file it cannot use.
 std::string profile_stats_csv(const std::filesystem::path& suite_dir,
                               const std::vector<PlannedRun>& plan,
                               const std::vector<RunResult>& results,
-                              const std::vector<bool>& equivalent_linear);
+                              const std::vector<RunKind>& kinds);
 
 /// A run's Fourier amplitude ratio is left out at a bin where the input's amplitude is below
 /// this fraction of its largest.
@@ -54,9 +54,10 @@ std::vector<double> amplification_frequencies(double highest);
 /// linear in frequency between the two bins about it; a run whose lowest bin above zero lies
 /// above the frequency, or one of whose two bins has an input amplitude below
 /// kLeastInputAmplitude of its largest, is left out at it (empty fields when every run is).
+/// RVT runs have no records and are left out.
 std::string amplification_csv(const std::filesystem::path& suite_dir,
                               const std::vector<PlannedRun>& plan,
                               const std::vector<RunResult>& results,
-                              const std::vector<bool>& equivalent_linear);
+                              const std::vector<RunKind>& kinds);
 
 }  // namespace suite

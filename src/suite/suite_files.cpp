@@ -113,7 +113,14 @@ std::string message_text(const std::string& program, int exit_status, const std:
   return text;
 }
 
-RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear) {
+std::filesystem::path results_folder(const std::filesystem::path& run, RunKind kind) {
+  if (kind.rvt) return run / common::kRvtFolder;
+  return kind.equivalent_linear ? run / common::kEqlFolder / common::kMotionFolder
+                                : run / common::kMotionFolder;
+}
+
+RunResult read_run_result(const std::filesystem::path& folder, RunKind kind) {
+  const bool equivalent_linear = kind.equivalent_linear;
   RunResult result;
   std::string message;
   if (read_whole_file(folder / common::kMessageFile, message)) {
@@ -122,12 +129,13 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
       unusable((folder / common::kMessageFile).string() +
                ":1: not a line \"PROGRAM ended with exit status N:\"");
     }
-    // vem-yx-eql's exit status 6: every file written, the iteration not converged.
-    if (equivalent_linear && program_ended(message, kEqlProgram) == 6) result.converged = "0";
+    // vem-yx-eql's (or vem-yx-rvt's) exit status 6: every file written, the iteration not
+    // converged.
+    if (equivalent_linear && program_ended(message, kind.rvt ? kRvtProgram : kEqlProgram) == 6)
+      result.converged = "0";
     return result;
   }
-  const fs::path motion = equivalent_linear ? folder / common::kEqlFolder / common::kMotionFolder
-                                            : folder / common::kMotionFolder;
+  const fs::path motion = results_folder(folder, kind);
   const fs::path summary = motion / common::kSummaryFile;
   std::error_code ec;
   if (!fs::exists(summary, ec)) return result;  // not run
@@ -149,7 +157,7 @@ RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_l
     SpectrumRow row;
     double damping = 0.0;
     try {
-      spectra_table.number(fields, 0);
+      row.period = spectra_table.number(fields, 0);
       damping = spectra_table.number(fields, 1);
       row.psa_input = spectra_table.number(fields, 2);
       row.psa_surface = spectra_table.number(fields, 3);
@@ -203,7 +211,7 @@ int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
     const auto& rows = results[i].spectra;
     bool same = rows.size() == first.size();
     for (std::size_t k = 0; same && k < rows.size(); ++k) {
-      same = rows[k].period_text == first[k].period_text;
+      same = std::abs(rows[k].period - first[k].period) <= kSamePeriod * first[k].period;
     }
     if (!same) {
       unusable(plan[i].folder + ": its periods differ from those of " + plan[used.front()].folder +

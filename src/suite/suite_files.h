@@ -38,9 +38,13 @@ std::vector<PlannedRun> read_plan(std::istream& in, const std::string& name);
 /// "PROGRAM ended with exit status N:" followed by its console lines.
 std::string message_text(const std::string& program, int exit_status, const std::string& console);
 
+/// The relative difference within which two runs' periods are the same.
+inline constexpr double kSamePeriod = 1e-9;
+
 /// One row of a run's spectra.csv at the suite's damping.
 struct SpectrumRow {
   std::string period_text;  ///< the period as the file writes it
+  double period = 0.0;
   double psa_input = 0.0;
   double psa_surface = 0.0;
   double ratio = 0.0;
@@ -61,11 +65,20 @@ struct RunResult {
   bool used() const { return exit_status == 0 && !zero_motion; }
 };
 
+/// How a run folder was run, which says where its companion files lie.
+struct RunKind {
+  bool equivalent_linear = false;  ///< the input has /eqlin/
+  bool rvt = false;                ///< an RVT line's run: vem-yx-rvt alone
+};
+
+/// The folder of a run's spectra.csv, summary.csv and profile.csv: vem-yx-rvt/ for an RVT run,
+/// else vem-yx-motion/ (vem-yx-eql/vem-yx-motion/ for an equivalent-linear one).
+std::filesystem::path results_folder(const std::filesystem::path& run, RunKind kind);
+
 /// Reads the outcome of the run folder `folder`: message.txt when a program stopped there,
-/// otherwise summary.csv and spectra.csv of vem-yx-motion/ (of vem-yx-eql/vem-yx-motion/ when
-/// `equivalent_linear`). Neither: not run. Refuses (common::Refusal) naming the file and line when
-/// a file is there but cannot be used.
-RunResult read_run_result(const std::filesystem::path& folder, bool equivalent_linear);
+/// otherwise summary.csv and spectra.csv of its results_folder(). Neither: not run. Refuses
+/// (common::Refusal) naming the file and line when a file is there but cannot be used.
+RunResult read_run_result(const std::filesystem::path& folder, RunKind kind);
 
 /// Writes runs.csv: header "run,record,frag,scale,exit_status,pga_input,pga_surface,converged",
 /// and ",realization" after it when the plan's runs are realizations.
@@ -76,7 +89,9 @@ void write_runs(std::ostream& out, const std::vector<PlannedRun>& plan,
 /// Writes spectra.csv over the runs that ended normally (exit status 0) on a motion that is not
 /// zero, in plan order:
 /// header "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,median_psa_surface,n".
-/// Refuses (common::Refusal) when their periods differ. Returns the number of runs used.
+/// The periods are written as the first of them writes them; the runs' periods must agree within
+/// kSamePeriod (vem-yx-motion writes 10 significant digits, vem-yx-rvt the shortest text that
+/// reads back), else it refuses (common::Refusal). Returns the number of runs used.
 int write_spectra(std::ostream& out, const std::vector<PlannedRun>& plan,
                   const std::vector<RunResult>& results);
 

@@ -16,8 +16,10 @@
 #include "common/run_files.h"
 #include "randomize/randomize_input.h"
 #include "randomize/realizations_file.h"
+#include "run/input_data.h"
 #include "run/load_run.h"
 #include "run/run_driver.h"
+#include "rvt/rvt_program.h"
 #include "suite/companions.h"
 #include "suite/motion_list.h"
 #include "suite/run_folder.h"
@@ -33,7 +35,16 @@ namespace fs = std::filesystem;
 constexpr const char* kFooter = R"(
 LIST holds one motion per line, "record-file frag [scale]": the record file (relative to the
 list's folder), its frag name and a factor on its values (default 1); blank lines and lines
-starting with # are skipped. For each motion vem-yx-suite writes vem-yx-suite/NN-<frag>/ with a
+starting with # are skipped. A line may instead give an input of vem-yx-rvt, run by random
+vibration theory in place of the record's programs:
+  rvt:source M,R [NAME] [--OPTION VALUE]...    a point source, M at R km
+  rvt:fas FILE D [NAME] [--OPTION VALUE]...    a FAS file (frequency_hz,fas), duration D s
+  rvt:target FILE D [NAME] [--OPTION VALUE]... a target spectrum (period_s,psa), duration D s
+NAME (1 to 5 characters, default rvt) names its folder NN-NAME; the options are vem-yx-rvt's
+--duration (rvt:source), --stress, --kappa, --region, --magnitude, --distance,
+--peak-calculator, --acc-unit, --input-layer, --input-type and --complex-modulus; they go
+into the /rvtin/ section of the folder's vem-yx.idt, which reads no record (ifrag 0). Its
+statistics are read from vem-yx-rvt/ like the others' from vem-yx-motion/. For each motion vem-yx-suite writes vem-yx-suite/NN-<frag>/ with a
 copy of vem-yx.idt naming the record, copied beside it and scaled, and runs there vem-yx,
 vem-yx-motion and, when the input has an /eqlin/ section, vem-yx-eql (a ground beyond vem-yx,
 of more than 20 layers or ndat above 10000, goes to the companions alone, without vem-yx's run
@@ -62,7 +73,8 @@ message says which and where); 5 a file cannot be read or written; 64 a wrong co
 
 constexpr const char* kRunScriptText = R"(#!/bin/sh
 # Runs one folder of a vem-yx suite where it lies, as vem-yx-suite does: vem-yx, then
-# vem-yx-motion, then vem-yx-eql when the input has an /eqlin/ section. A program that does not
+# vem-yx-motion, then vem-yx-eql when the input has an /eqlin/ section; an RVT line's folder
+# (its input reads no record, ifrag 0) runs vem-yx-rvt alone, on the /rvtin/ of its input. A program that does not
 # end normally leaves its console lines in message.txt and ends the folder's run; then
 # "vem-yx-suite --collect" reads the folder. The programs are taken from the folder VEMYX_BIN
 # when it is set, else from PATH.
@@ -81,6 +93,8 @@ step() {
   rm -f console.txt
   [ "$status" -eq 0 ] || exit "$status"
 }
+ifrag=$(awk '/^\/file_f/ { getline; while ((getline) > 0) { sub(/\r$/, ""); gsub(/,/, " "); if (NF) { print $1; exit } } }' vem-yx.idt)
+if [ "$ifrag" = 0 ]; then step vem-yx-rvt; exit 0; fi
 @VEMYX@
 # One thread for the motions: GNU parallel already keeps one folder going per core.
 step vem-yx-motion --threads 1
@@ -168,6 +182,15 @@ std::string folder_list(const std::vector<PlannedRun>& plan) {
   return text;
 }
 
+/// The run folder of a record's line or of an RVT line, its file taken relative to `list_dir`.
+void prepare_any_folder(const fs::path& folder, const std::string& input, const fs::path& list_dir,
+                        const Motion& motion) {
+  if (motion.rvt())
+    prepare_rvt_folder(folder, input, against(list_dir, motion.rvt_file), motion);
+  else
+    prepare_run_folder(folder, input, against(list_dir, motion.record), motion);
+}
+
 /// Prepares the realizations first..last of `study`, every one under every motion, in the new
 /// suite folder `work`.
 std::vector<PlannedRun> prepare_study(const fs::path& base, const fs::path& list_dir,
@@ -195,7 +218,7 @@ std::vector<PlannedRun> prepare_study(const fs::path& base, const fs::path& list
     for (std::size_t i = 0; i < motions.size(); ++i) {
       PlannedRun run{name + '/' + run_folder_name(i, motions.size(), motions[i].frag), motions[i],
                      realization.number};
-      prepare_run_folder(work / run.folder, text, against(list_dir, run.motion.record), run.motion);
+      prepare_any_folder(work / run.folder, text, list_dir, run.motion);
       plan.push_back(run);
     }
   }
@@ -231,12 +254,54 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
     unusable("the list " + common::quoted(list_path.string()) + " lies in " + common::kSuiteFolder +
              "/, which this suite replaces: move it out of the folder");
   for (const Motion& motion : motions)
-    if (common::lies_in(against(list_dir, motion.record), suite_dir))
-      unusable("the record file " + common::quoted(motion.record) + " lies in " +
-               common::kSuiteFolder + "/, which this suite replaces: move it out of the folder");
+    if (const std::string& file = motion.rvt() ? motion.rvt_file : motion.record;
+        !file.empty() && common::lies_in(against(list_dir, file), suite_dir))
+      unusable("the " + std::string(motion.rvt() ? "RVT input" : "record") + " file " +
+               common::quoted(file) + " lies in " + common::kSuiteFolder +
+               "/, which this suite replaces: move it out of the folder");
+  // An RVT line's file is read as its run would read it (16 MiB at most), so that a bad one
+  // stops the suite before anything runs, named as the list writes it: a run's message would
+  // name it by its path in the suite's new folder.
+  for (const Motion& motion : motions) {
+    if (!motion.rvt() || motion.rvt_file.empty()) continue;
+    const std::string where = list_path.string() + ":" + std::to_string(motion.line) + ": ";
+    std::error_code ec;
+    if (!fs::is_regular_file(against(list_dir, motion.rvt_file), ec))
+      unusable(where + "the file " + common::quoted(motion.rvt_file) +
+               " cannot be read (a plain file is wanted)");
+    if (const std::string why =
+            rvt::input_file_refusal(against(list_dir, motion.rvt_file).string(), motion.rvt_file,
+                                    motion.rvt_items.front().first == "target");
+        !why.empty())
+      unusable(where + why);
+  }
+  // An RVT run's input reads no record, which vem-yx's reader takes only with an ndat that is
+  // a power of two: told here once, rather than by every RVT run.
+  if (const auto first_rvt = std::find_if(motions.begin(), motions.end(),
+                                          [](const Motion& motion) { return motion.rvt(); });
+      first_rvt != motions.end()) {
+    std::istringstream rvt_input(input_for_rvt(input, *first_rvt));
+    std::ostringstream echo;
+    try {
+      run::read_input_data(rvt_input, echo, run::companion_limits());
+    } catch (const common::Stop& stop) {
+      unusable(
+          list_path.string() + ":" + std::to_string(first_rvt->line) +
+          ": an RVT line's run reads no record: " +
+          common::refusal_of(stop, std::string(common::kInputFileName) + " cannot then be used")
+              .what());
+    }
+  }
   // /rndin/ or the options ask for randomized grounds; without either the suite is as ever.
   const std::optional<randomize::Study> study = randomize::resolve_study(
       randomize::read_randomize_section(input, run::InputSections(input)), options);
+  // A study's motion enters at the top of the half-space: its grounds have other layers.
+  for (const Motion& motion : motions)
+    if (study && std::any_of(motion.rvt_items.begin(), motion.rvt_items.end(),
+                             [](const auto& item) { return item.first == "input-layer"; }))
+      unusable(list_path.string() + ":" + std::to_string(motion.line) +
+               ": --input-layer is not taken in a study of randomized grounds, whose layers "
+               "differ from the input's");
   check_former_suite(suite_dir);
   suite.emplace(suite_dir, suite_dir);
   const fs::path work = suite->path();
@@ -258,7 +323,7 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   std::vector<PlannedRun> plan;
   for (std::size_t i = 0; i < motions.size(); ++i) {
     PlannedRun run{run_folder_name(i, motions.size(), motions[i].frag), motions[i]};
-    prepare_run_folder(work / run.folder, input, against(list_dir, run.motion.record), run.motion);
+    prepare_any_folder(work / run.folder, input, list_dir, run.motion);
     plan.push_back(run);
   }
   std::ostringstream text;
@@ -295,12 +360,18 @@ int run_folder(const std::filesystem::path& folder) {
     // A ground beyond vem-yx's limits goes to the companions alone.
     std::string input;
     read_whole_file(folder / common::kInputFileName, input);
-    if (run::beyond_vem_yx(input).empty()) {
+    if (is_rvt_input(input)) {
+      // An RVT line's run is vem-yx-rvt's alone: it locks the folder itself.
+      program = kRvtProgram;
+      std::ostringstream console;
+      status = run_rvt(folder, console, console);
+      console_text = console.str();
+    } else if (run::beyond_vem_yx(input).empty()) {
       std::ostringstream console;
       status = run::execute(folder, console);
       console_text = console.str();
     }
-    if (status == 0) {
+    if (status == 0 && program != kRvtProgram) {
       // vem-yx has let the folder go (it locks it itself); the companions' steps hold it until
       // they end, so that no other program mixes its files with theirs.
       program = kMotionProgram;
@@ -398,7 +469,7 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   const auto plan = read_plan(plan_in, plan_path.string());
 
   std::vector<RunResult> results;
-  std::vector<bool> equivalent_linear;
+  std::vector<RunKind> kinds;
   int normal = 0;
   std::vector<std::string> others;
   for (const auto& run : plan) {
@@ -407,8 +478,8 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
     if (!read_whole_file(folder / common::kInputFileName, input)) {
       unusable((folder / common::kInputFileName).string() + ": cannot be read");
     }
-    equivalent_linear.push_back(has_eqlin_section(input));
-    results.push_back(read_run_result(folder, equivalent_linear.back()));
+    kinds.push_back({has_eqlin_section(input), run.motion.rvt()});
+    results.push_back(read_run_result(folder, kinds.back()));
     const auto& status = results.back().exit_status;
     if (results.back().used()) {
       ++normal;
@@ -428,8 +499,8 @@ int collect_suite(const std::filesystem::path& suite_dir, std::ostream& out) {
   std::string profile_stats;
   std::string amplification;
   if (study) {
-    profile_stats = profile_stats_csv(suite_dir, plan, results, equivalent_linear);
-    amplification = amplification_csv(suite_dir, plan, results, equivalent_linear);
+    profile_stats = profile_stats_csv(suite_dir, plan, results, kinds);
+    amplification = amplification_csv(suite_dir, plan, results, kinds);
   }
   write_whole_file(suite_dir / common::kRunsFile, runs.str());
   write_whole_file(suite_dir / common::kSuiteSpectraFile, spectra.str());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "test_util.h"
 
 namespace {
@@ -109,7 +111,10 @@ TEST(RunFolderPrepare, CopiesTheRecordByteForByteAtScaleOne) {
   testing_util::ScopedTempDir dir;
   const std::string record = "t\nNS\n 1.00\n 2.00\n";
   testing_util::write_file(dir.path() / "r.acc", record);
-  suite::Motion motion{"r.acc", "NS", "1", 1.0, 1};
+  suite::Motion motion;
+  motion.record = "r.acc";
+  motion.frag = "NS";
+  motion.line = 1;
   suite::prepare_run_folder(dir.path() / "s" / "01-NS",
                             "/file_f\nh\n1\nh\n               x\nh\n               NS\n",
                             dir.path() / "r.acc", motion);
@@ -123,6 +128,29 @@ TEST(RunFolderPrepare, CopiesTheRecordByteForByteAtScaleOne) {
                             dir.path() / "none.acc", motion);
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "s/02-NS/vem-yx.idt"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "s/02-NS/none.acc"));
+}
+
+// An RVT line's folder: its input reads no record (ifrag 0, the rest of /file_frag/ as it was),
+// the input's own /rvtin/ gives way to the line's, and the FAS file is copied byte for byte.
+TEST(RunFolderPrepare, AnRvtFolderReadsNoRecordAndHoldsTheLinesOptions) {
+  testing_util::ScopedTempDir dir;
+  const std::string fas = "frequency_hz,fas\r\n0.1,1\r\n20,5\r\n";
+  testing_util::write_file(dir.path() / "in.csv", fas);
+  std::istringstream list("rvt:fas ../in.csv 8 F --stress 50\n");
+  const suite::Motion motion = suite::read_motion_list(list, "list.txt").front();
+  const std::string input =
+      "t\r\n/file_f\r\nh\r\n  1  ,\r\nh\r\n               x\r\nh\r\n               NS\r\n"
+      "/rvtin/\r\nh\r\n  source 6,20\r\n/lyinf/\r\n 1";
+  suite::prepare_rvt_folder(dir.path() / "s" / "01-F", input, dir.path() / "in.csv", motion);
+  const std::string written = testing_util::read_file(dir.path() / "s/01-F/vem-yx.idt");
+  EXPECT_EQ(
+      written,
+      "t\r\n/file_f\r\nh\r\n  0  ,\r\nh\r\n               x\r\nh\r\n               NS\r\n"
+      "/lyinf/\r\n 1\n/rvtin/ the RVT input of line 1 of the suite's list\n     option value\n"
+      "  fas in.csv\n  duration 8\n  stress 50\n");
+  EXPECT_TRUE(suite::is_rvt_input(written));
+  EXPECT_FALSE(suite::is_rvt_input(input));
+  EXPECT_EQ(testing_util::read_file(dir.path() / "s/01-F/in.csv"), fas);
 }
 
 }  // namespace

@@ -299,6 +299,45 @@ TEST(SuiteStudy, RealizationsTimesMotionsTheirFilesAndStatistics) {
 
 // Parts of a study prepared on their own give the whole's run folders, byte for byte, and the
 // whole's realizations.csv rows; the options override /rndin/.
+// An RVT line runs under every realization; its peaks join the profile's statistics, and it
+// stays out of the Fourier amplification, which is of records.
+TEST(SuiteStudy, AnRvtLineRunsInEveryRealizationAndJoinsTheProfileNotTheAmplification) {
+  testing_util::ScopedTempDir records;
+  testing_util::ScopedTempDir mixed;
+  write_study(records.path());
+  write_study(mixed.path());
+  write_file(mixed.path() / "list.txt", "a.acc NS\nb.acc NS\nrvt:source 6.5,20 src\n");
+  std::string console;
+  ASSERT_EQ(run({"-C", records.path().string(), "list.txt"}, &console), common::kExitDone)
+      << console;
+  ASSERT_EQ(run({"-C", mixed.path().string(), "list.txt"}, &console), common::kExitDone) << console;
+  const fs::path s = mixed.path() / "vem-yx-suite";
+  const auto runs = csv_rows(read_file(s / "runs.csv"));
+  ASSERT_EQ(runs.size(), 9u);
+  EXPECT_EQ(runs[2][0], "r001/03-src");
+  EXPECT_EQ(runs[8][0], "r003/03-src");
+  EXPECT_EQ(read_file(s / "amplification.csv"),
+            read_file(records.path() / "vem-yx-suite/amplification.csv"));
+  // The peak acceleration at the surface: the median over the nine runs' profiles.
+  std::vector<double> surface;
+  for (const auto& row : runs) {
+    const bool rvt = row[0].ends_with("-src");
+    const auto profile =
+        csv_rows(read_file(s / row[0] / (rvt ? "vem-yx-rvt" : "vem-yx-motion") / "profile.csv"));
+    surface.push_back(std::stod(profile.front()[3]));
+  }
+  const auto stats = csv_rows(read_file(s / "profile_stats.csv"));
+  ASSERT_FALSE(stats.empty());
+  EXPECT_EQ(stats.front()[0], "0");
+  EXPECT_DOUBLE_EQ(std::stod(stats.front()[3]), median_of(surface));
+  EXPECT_NEAR(std::stod(stats.front()[4]), ln_std_of(surface), 1e-12);
+
+  write_file(mixed.path() / "list.txt", "a.acc NS\nrvt:source 6.5,20 --input-layer 2\n");
+  EXPECT_EQ(run({"-C", mixed.path().string(), "list.txt"}, &console), common::kExitBadInput);
+  EXPECT_NE(console.find("list.txt:2: --input-layer is not taken in a study"), std::string::npos)
+      << console;
+}
+
 TEST(SuiteStudy, PartsOfAStudyGiveTheWholesFolders) {
   testing_util::ScopedTempDir whole;
   testing_util::ScopedTempDir first;

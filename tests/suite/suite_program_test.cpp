@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +197,149 @@ TEST(SuiteProgram, PreparedFoldersRunThroughGnuParallelCollectToTheSameFiles) {
   }
 }
 
+/// The rows of a run's spectra.csv at 5 % damping: period, psa_input, psa_surface, ratio.
+std::vector<std::array<double, 4>> spectra_at_five_percent(const fs::path& file) {
+  std::vector<std::array<double, 4>> rows;
+  std::istringstream in(read_file(file));
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    double period = 0, damping = 0, input = 0, surface = 0, ratio = 0;
+    EXPECT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf", &period, &damping, &input, &surface,
+                          &ratio),
+              5)
+        << file << ": " << line;
+    if (damping == 0.05) rows.push_back({period, input, surface, ratio});
+  }
+  return rows;
+}
+
+// Two records and a point source by RVT in one suite: the RVT run is vem-yx-rvt's alone, listed
+// in runs.csv, and in the statistics with the others; run-folder.sh runs it the same way.
+TEST(SuiteProgram, AnRvtLineJoinsTheRecordsInRunsAndStatistics) {
+  testing_util::ScopedTempDir here;
+  testing_util::ScopedTempDir elsewhere;
+  const std::string list =
+      "a.acc NS\nb.acc NS 0.5\nrvt:source 6.5,20 src --acc-unit 0.01 --region cena\n";
+  write_suite(here.path(), list);
+  write_suite(elsewhere.path(), list);
+  std::string console;
+  ASSERT_EQ(run({"-C", here.path().string(), "records/list.txt"}, &console), common::kExitDone)
+      << console;
+  const fs::path s = here.path() / "vem-yx-suite";
+  const std::string runs = read_file(s / "runs.csv");
+  EXPECT_EQ(csv_column(runs, 0), (std::vector<std::string>{"01-NS", "02-NS", "03-src"}));
+  EXPECT_EQ(csv_column(runs, 1)[2], "rvt:source 6.5 20 --acc-unit 0.01 --region cena");
+  EXPECT_EQ(csv_column(runs, 4), (std::vector<std::string>{"0", "0", "0"}));
+  const std::string summary = read_file(s / "03-src/vem-yx-rvt/summary.csv");
+  EXPECT_NE(summary.find("\npga_input," + csv_column(runs, 5)[2] + "\n"), std::string::npos);
+  EXPECT_NE(summary.find("\npga_surface," + csv_column(runs, 6)[2] + "\n"), std::string::npos);
+  // No record, no vem-yx and no vem-yx-motion in the RVT folder.
+  for (const char* absent : {"Ampo-yx.frd", "vem-yx-motion", "record.acc"})
+    EXPECT_FALSE(fs::exists(s / "03-src" / absent)) << absent;
+
+  // The statistics over the three runs, from their own spectra.csv.
+  const std::vector<std::vector<std::array<double, 4>>> each = {
+      spectra_at_five_percent(s / "01-NS/vem-yx-motion/spectra.csv"),
+      spectra_at_five_percent(s / "02-NS/vem-yx-motion/spectra.csv"),
+      spectra_at_five_percent(s / "03-src/vem-yx-rvt/spectra.csv")};
+  std::istringstream stats(read_file(s / "spectra.csv"));
+  std::string line;
+  std::getline(stats, line);
+  std::size_t k = 0;
+  for (; std::getline(stats, line); ++k) {
+    ASSERT_LT(k, each[0].size());
+    double period = 0, mean = 0, median = 0, ln_std = 0, median_in = 0, median_out = 0;
+    int n = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf,%d", &period, &mean, &median,
+                          &ln_std, &median_in, &median_out, &n),
+              7)
+        << line;
+    EXPECT_EQ(n, 3);
+    std::array<double, 3> ratio{}, in{}, out{};
+    for (std::size_t j = 0; j < 3; ++j) {
+      EXPECT_NEAR(each[j][k][0], period, 1e-9 * period);
+      in[j] = each[j][k][1];
+      out[j] = each[j][k][2];
+      ratio[j] = each[j][k][3];
+    }
+    const double m = (ratio[0] + ratio[1] + ratio[2]) / 3;
+    const double lm = (std::log(ratio[0]) + std::log(ratio[1]) + std::log(ratio[2])) / 3;
+    double squares = 0;
+    for (const double r : ratio) squares += (std::log(r) - lm) * (std::log(r) - lm);
+    const auto middle = [](std::array<double, 3> v) {
+      std::sort(v.begin(), v.end());
+      return v[1];
+    };
+    EXPECT_NEAR(mean, m, 1e-8 * m) << line;
+    EXPECT_NEAR(median, middle(ratio), 1e-8 * median) << line;
+    EXPECT_NEAR(ln_std, std::sqrt(squares / 2), 1e-8 * ln_std) << line;
+    EXPECT_NEAR(median_in, middle(in), 1e-8 * median_in) << line;
+    EXPECT_NEAR(median_out, middle(out), 1e-8 * median_out) << line;
+  }
+  EXPECT_EQ(k, each[0].size());
+
+  ASSERT_EQ(run({"--prepare", "-C", elsewhere.path().string(), "records/list.txt"}, &console),
+            common::kExitDone);
+  const std::string bin = fs::path(VEMYX_BINARY).parent_path().string();
+  for (const char* folder : {"01-NS", "02-NS", "03-src"}) {
+    const std::string command = "cd '" + elsewhere.path().string() + "' && VEMYX_BIN='" + bin +
+                                "' sh vem-yx-suite/run-folder.sh vem-yx-suite/" + folder +
+                                " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << folder;
+  }
+  ASSERT_EQ(run({"--collect", "-C", elsewhere.path().string()}, &console), common::kExitDone)
+      << console;
+  for (const char* file : {"runs.csv", "spectra.csv", "motions.csv", "03-src/vem-yx.idt",
+                           "03-src/vem-yx-rvt/spectra.csv", "03-src/vem-yx-rvt/profile.csv"})
+    EXPECT_EQ(read_file(s / file), read_file(elsewhere.path() / "vem-yx-suite" / file)) << file;
+  EXPECT_FALSE(fs::exists(elsewhere.path() / "vem-yx-suite/03-src/vem-yx-motion"));
+}
+
+// An RVT line's file is read before anything runs: a bad one stops the suite, named as the list
+// writes it, with the line.
+TEST(SuiteProgram, AnRvtLinesFileThatCannotBeUsedStopsTheSuiteBeforeItRuns) {
+  const struct {
+    const char* file;
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {nullptr, "rvt:fas none.csv 8", "list.txt:2: the file \"none.csv\" cannot be read"},
+      {"frequency_hz,fas\n0.1,0\n2,0\n", "rvt:fas in.csv 8",
+       "list.txt:2: the FAS file \"in.csv\" holds no amplitude above zero"},
+      {"frequency_hz,fas\n0.1,1\n0.05,2\n", "rvt:fas in.csv 8 F",
+       "list.txt:2: the FAS file \"in.csv\", line 3: frequency_hz 0.05 does not increase"},
+      {"period_s,psa\n0.1,1\n0.1,2\n", "rvt:target in.csv 8",
+       "list.txt:2: the target file \"in.csv\" gives the period 0.1 s twice"},
+      {"frequency_hz,fas\n0.1,1\n2,1\n", "rvt:target in.csv 8",
+       "list.txt:2: the target file \"in.csv\": in.csv, line 1: the header is not"},
+  };
+  for (const auto& c : cases) {
+    testing_util::ScopedTempDir dir;
+    write_suite(dir.path(), std::string("a.acc NS\n") + c.line + "\n");
+    if (c.file != nullptr) write_file(dir.path() / "records/in.csv", c.file);
+    std::string console;
+    EXPECT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitBadInput)
+        << c.line;
+    EXPECT_NE(console.find(c.message), std::string::npos) << c.line << ": " << console;
+    EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-suite")) << c.line;
+  }
+  // Without a record vem-yx's reader asks for a power of two: told once, before the runs.
+  testing_util::ScopedTempDir dir;
+  write_suite(dir.path(), "a.acc NS\nrvt:source 6,20 --acc-unit 0.01\n");
+  std::string input = kInput;
+  input.replace(input.find(" 256\n"), 5, " 200\n");
+  write_file(dir.path() / "vem-yx.idt", input);
+  std::string console;
+  EXPECT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitBadInput);
+  EXPECT_NE(console.find("list.txt:2: an RVT line's run reads no record: vem-yx.idt cannot then "
+                         "be used (vem-yx stops there with 9999):\n / ndat = 200 of /dainf/ is "
+                         "not a power of two"),
+            std::string::npos)
+      << console;
+  EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-suite"));
+}
+
 // A ground beyond vem-yx (22 layers): every run goes to the companions alone, in-process and
 // through the script, said once; the summaries are made as for a small ground.
 TEST(SuiteProgram, AGroundBeyondVemYxRunsTheCompanionsAlone) {
@@ -256,19 +401,23 @@ std::string equivalent_linear_input(int maxit, double tol) {
 
 TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
   testing_util::ScopedTempDir dir;
-  write_suite(dir.path(), "a.acc NS 5\n");
+  // An RVT line iterates by RVT: its converged column is vem-yx-rvt's.
+  write_suite(dir.path(), "a.acc NS 5\nrvt:source 7,10\n");
   write_file(dir.path() / "vem-yx.idt", equivalent_linear_input(40, 1.0));
   std::string console;
   ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), common::kExitDone)
       << console;
   const fs::path s = dir.path() / "vem-yx-suite";
-  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), std::vector<std::string>{"1"});
-  // One run: its median is its own ratio, from the strain-compatible ground's spectra.
+  EXPECT_EQ(csv_column(read_file(s / "runs.csv"), 7), (std::vector<std::string>{"1", "1"}));
+  EXPECT_TRUE(fs::exists(s / "02-rvt/vem-yx-rvt/iterations.csv"));
+  // Two runs: the mean is the median, of the strain-compatible grounds' spectra.
   const std::string own = read_file(s / "01-NS/vem-yx-eql/vem-yx-motion/spectra.csv");
-  const auto ratios = csv_column(own, 4);
+  const double ratio = std::stod(csv_column(own, 4).front());
+  const double rvt_ratio =
+      std::stod(csv_column(read_file(s / "02-rvt/vem-yx-rvt/spectra.csv"), 4).front());
   const auto medians = csv_column(read_file(s / "spectra.csv"), 2);
   ASSERT_FALSE(medians.empty());
-  EXPECT_EQ(medians.front(), suite::number_text(std::stod(ratios.front())));
+  EXPECT_NEAR(std::stod(medians.front()), (ratio + rvt_ratio) / 2, 1e-8 * ratio);
   EXPECT_NE(own, read_file(s / "01-NS/vem-yx-motion/spectra.csv"));
 
   // One iteration to a tolerance it cannot meet: not converged, left out of the statistics.
@@ -276,8 +425,10 @@ TEST(SuiteProgram, AnEquivalentLinearSuiteSummarisesTheStrainCompatibleRuns) {
   ASSERT_EQ(run({"-C", dir.path().string(), "records/list.txt"}, &console), suite::kExitRunsStopped)
       << console;
   const std::string runs = read_file(s / "runs.csv");
-  EXPECT_EQ(csv_column(runs, 4), std::vector<std::string>{"6"});
-  EXPECT_EQ(csv_column(runs, 7), std::vector<std::string>{"0"});
+  EXPECT_EQ(csv_column(runs, 4), (std::vector<std::string>{"6", "6"}));
+  EXPECT_EQ(csv_column(runs, 7), (std::vector<std::string>{"0", "0"}));
+  EXPECT_TRUE(
+      read_file(s / "02-rvt/message.txt").starts_with("vem-yx-rvt ended with exit status 6:"));
   EXPECT_TRUE(csv_column(read_file(s / "spectra.csv"), 0).empty());
 }
 
