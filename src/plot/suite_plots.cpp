@@ -177,9 +177,12 @@ Report describe_suite(const std::filesystem::path& dir) {
       if (field(run, 4) != "0") continue;
       // An equivalent-linear run says whether it converged; its spectra are those of the
       // strain-compatible ground.
+      // A random-vibration run's spectra are in vem-yx-rvt/, in the same layout.
       const fs::path motion =
-          field(run, 7).empty() ? dir / field(run, 0) / common::kMotionFolder
-                                : dir / field(run, 0) / common::kEqlFolder / common::kMotionFolder;
+          field(run, 1).starts_with("rvt:") ? dir / field(run, 0) / common::kRvtFolder
+          : field(run, 7).empty()
+              ? dir / field(run, 0) / common::kMotionFolder
+              : dir / field(run, 0) / common::kEqlFolder / common::kMotionFolder;
       const common::CsvTable table =
           common::read_csv(motion / common::kMotionSpectraFile, common::kMotionSpectraHeader);
       runs_data += "# " + field(run, 0) + ": period_s ratio psa_input psa_surface (5 %)\n";

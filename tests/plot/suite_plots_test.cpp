@@ -48,4 +48,23 @@ TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
       << damaged.err;
 }
 
+TEST(SuitePlots, ARandomVibrationRunDrawsFromItsOwnFolder) {
+  testing_util::ScopedTempDir dir;
+  const fs::path s = dir.path();
+  write_file(s / "motions.csv", "run,record,frag,scale\n01-rvt,rvt:source 6.5 20,rvt,1\n");
+  write_file(s / "runs.csv",
+             "run,record,frag,scale,exit_status,pga_input,pga_surface,converged\n"
+             "01-rvt,rvt:source 6.5 20,rvt,1,0,1,2,\n");
+  write_file(s / "spectra.csv",
+             "period_s,mean_ratio,median_ratio,ln_std_ratio,median_psa_input,"
+             "median_psa_surface,n\n0.1,2,2,,1,2,1\n");
+  fs::create_directories(s / "01-rvt/vem-yx-rvt");
+  write_file(s / "01-rvt/vem-yx-rvt/spectra.csv",
+             "period_s,damping,psa_input,psa_surface,ratio\n0.1,0.05,1,2.5,2.5\n");
+  const plot_test::Outcome drawn = plot_test::run_plot(s);
+  EXPECT_TRUE(drawn.written()) << drawn.err;
+  EXPECT_EQ(read_file(s / "vem-yx-plots/suite_runs.dat"),
+            "# 01-rvt: period_s ratio psa_input psa_surface (5 %)\n0.1 2.5 1 2.5\n\n\n");
+}
+
 }  // namespace
