@@ -25,6 +25,16 @@ bool lies_in(const std::filesystem::path& file, const std::filesystem::path& fol
 /// file made durable, then the two folders exchanged in one atomic step and the old one
 /// removed. Dropped without commit(), it is removed and the old folder stays as it was. What a
 /// killed run leaves under such a name is removed by the next one.
+///
+/// Durability costs one sync per folder where the file system keeps one journal that it
+/// commits in order (ext4, XFS): commit() writes every file's data out to the device and waits
+/// for it (sync_file_range), which allocates its blocks and puts its size in the journal, then
+/// exchanges the folders and syncs their parent once. That sync commits the journal up to the
+/// exchange, everything logged before it included, and flushes the disk's cache ahead of the
+/// commit record, so the exchange never reaches the disk before the files. On any other file
+/// system every file and folder is synced before the exchange, and the parent after it; on
+/// tmpfs nothing is synced (nothing there outlives a crash). A kill needs no sync: the new
+/// folder is not in place before the exchange, whatever the kernel has written.
 class FolderWriter {
  public:
   /// `folder`: the output folder; `shown`: the folder as messages name it. A link or anything
@@ -37,7 +47,8 @@ class FolderWriter {
 
   /// The temporary folder, where the new folder's files are written.
   const std::filesystem::path& path() const { return partial_; }
-  /// Writes `text` as the file `name` of the new folder; a fault is a Refusal
+  /// Writes `text` as the file `name` of the new folder (straight into it: no one sees it
+  /// before commit()); a fault is a Refusal
   /// (kExitFileFault) naming the file as shown that says the folder is left as it was.
   void write(const std::string& name, std::string_view text);
   /// Puts the new folder in place of the old one (see above). A fault before the exchange is a
