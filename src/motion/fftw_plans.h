@@ -1,0 +1,28 @@
+// The one way this toolkit's real transforms are planned, shared by RealTransform and the
+// build-time program that records the plans' wisdom (fftw_wisdom_table.cpp), so that both ask
+// FFTW the same questions.
+#pragma once
+
+#include <fftw3.h>
+
+namespace motion::fftw_plans {
+
+// Estimated plans: measuring would cost more than the few transforms a run makes, and its
+// choice could vary from run to run.
+inline constexpr unsigned kForwardFlags = FFTW_ESTIMATE;
+inline constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
+
+/// Lengths whose wisdom is recorded at build time: the powers of two from 2^kFirstPower to
+/// 2^kLastPower (the padded lengths of every record up to 2^19 values).
+inline constexpr int kFirstPower = 4;
+inline constexpr int kLastPower = 21;
+
+inline fftw_plan plan_forward(int length, double* real, fftw_complex* bins) {
+  return fftw_plan_dft_r2c_1d(length, real, bins, kForwardFlags);
+}
+
+inline fftw_plan plan_inverse(int length, fftw_complex* bins, double* real) {
+  return fftw_plan_dft_c2r_1d(length, bins, real, kInverseFlags);
+}
+
+}  // namespace motion::fftw_plans
