@@ -17,12 +17,14 @@ inline constexpr unsigned kInverseFlags = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
 inline constexpr int kFirstPower = 4;
 inline constexpr int kLastPower = 21;
 
-inline fftw_plan plan_forward(int length, double* real, fftw_complex* bins) {
-  return fftw_plan_dft_r2c_1d(length, real, bins, kForwardFlags);
+/// `extra`: FFTW_WISDOM_ONLY to have a plan only from what the planner knows (no search), as
+/// the same plan it would find; 0 otherwise.
+inline fftw_plan plan_forward(int length, double* real, fftw_complex* bins, unsigned extra = 0) {
+  return fftw_plan_dft_r2c_1d(length, real, bins, kForwardFlags | extra);
 }
 
-inline fftw_plan plan_inverse(int length, fftw_complex* bins, double* real) {
-  return fftw_plan_dft_c2r_1d(length, bins, real, kInverseFlags);
+inline fftw_plan plan_inverse(int length, fftw_complex* bins, double* real, unsigned extra = 0) {
+  return fftw_plan_dft_c2r_1d(length, bins, real, kInverseFlags | extra);
 }
 
 }  // namespace motion::fftw_plans

@@ -57,16 +57,23 @@ RealTransform::~RealTransform() {
 }
 
 // Each direction is planned when first used: planning costs as much as several transforms, and
-// many lengths are only ever transformed one way.
+// many lengths are only ever transformed one way. The planner is first asked for what it
+// knows (the other direction, or another thread, may have recalled this length's plans); only
+// then is the recorded wisdom imported, once, and the plan made.
 void RealTransform::plan(bool forward) {
   const std::lock_guard<std::mutex> guard(planner_lock());
   auto* bins = reinterpret_cast<fftw_complex*>(complex_);
   const int length = static_cast<int>(n_);
-  if ((forward ? forward_plan_ : inverse_plan_) == nullptr) recall_plans(n_);
-  if (forward && forward_plan_ == nullptr)
-    forward_plan_ = fftw_plans::plan_forward(length, real_, bins);
-  if (!forward && inverse_plan_ == nullptr)
-    inverse_plan_ = fftw_plans::plan_inverse(length, bins, real_);
+  void*& made = forward ? forward_plan_ : inverse_plan_;
+  if (made != nullptr) return;
+  const auto plan_with = [&](unsigned extra) -> void* {
+    return forward ? fftw_plans::plan_forward(length, real_, bins, extra)
+                   : fftw_plans::plan_inverse(length, bins, real_, extra);
+  };
+  made = plan_with(FFTW_WISDOM_ONLY);
+  if (made != nullptr) return;
+  recall_plans(n_);
+  made = plan_with(0);
 }
 
 void RealTransform::forward(std::span<const double> signal,
