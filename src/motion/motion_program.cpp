@@ -113,7 +113,7 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   app.add_option("--threads", options.motion.threads,
                  "1 to compute everything on one thread, 2 to compute the input's response "
                  "spectrum on a second thread beside the ground's motions; by default two "
-                 "where a core is idle and the record is long (8192 values at 100 periods)")
+                 "where a core is idle and the record is long (16384 values at 100 periods)")
       ->check(common::number_check("1 or 2", 1, 2, false, true));
   GroundOverrides ground;
   add_ground_options(app, ground);
@@ -204,14 +204,16 @@ namespace {
 
 // The input's spectrum on a second thread saves its time only where a core is idle to take it
 // and the spectrum is long enough to outweigh the thread's start, its own plans and its fresh
-// memory. Measured as processes on a 15-core machine (docs/performance.md): on 8192 values and
-// 100 periods the second thread took 10 ms off 86 ms on the 20-layer benchmark ground, next to
-// nothing on the 5 layers of the example, and on 1024 values it cost CPU time and saved none;
-// beside two busy loops on two cores it was faster only by taking a larger share of them.
-// `work`: values × periods × damping ratios of one spectrum. The load is the 1-minute average
-// of runnable tasks (/proc/loadavg); where it cannot be read, one thread.
+// memory. Measured as processes on a 15-core machine at a load of 3 to 5 (docs/performance.md):
+// on 1024 and on 8192 values at 100 periods the second thread cost CPU time and saved no wall
+// time, on the 20-layer benchmark ground as on the 5 layers of the example; beside two busy
+// loops on two cores it was faster only by taking a larger share of them. In-process, with its
+// memory warm, the benchmark ground's run took 55 ms on two threads against 70 on one. So two
+// threads only from twice that spectrum's work up. `work`: values × periods × damping ratios
+// of one spectrum. The load is the 1-minute average of runnable tasks (/proc/loadavg); where
+// it cannot be read, one thread.
 bool two_threads_pay(std::size_t work) {
-  constexpr std::size_t kLeastWork = std::size_t{8192} * 100;
+  constexpr std::size_t kLeastWork = std::size_t{16384} * 100;
   const unsigned cores = std::thread::hardware_concurrency();
   if (work < kLeastWork || cores < 2) return false;
   std::ifstream loadavg("/proc/loadavg");
