@@ -184,14 +184,17 @@ void FolderWriter::refuse_write(const std::string& what) const {
   refuse(kExitFileFault, "cannot write " + what + ": the folder's files are left as they were");
 }
 
+bool write_into_new_folder(const fs::path& path, std::string_view text) {
+  if (write_new_file(path, text)) return true;
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return false;
+}
+
 void FolderWriter::write(const std::string& name, std::string_view text) {
   // Straight into the new folder, which no one sees before commit(): a file cut short by a
   // fault or a kill goes with it.
-  if (!write_new_file(partial_ / name, text)) {
-    std::error_code ignored;
-    fs::remove(partial_ / name, ignored);
-    refuse_write((shown_ / name).string());
-  }
+  if (!write_into_new_folder(partial_ / name, text)) refuse_write((shown_ / name).string());
 }
 
 void FolderWriter::commit() {

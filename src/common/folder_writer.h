@@ -20,6 +20,12 @@ FolderLock lock_companion_folder(const std::filesystem::path& dir);
 /// resolved as far as they exist).
 bool lies_in(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+/// Writes `text` as the file `path` of a FolderWriter's new folder (its path() or a folder
+/// below it) straight, with no sync of its own: no one sees the file before the folder's
+/// commit(), which makes it durable with the rest. False when it cannot be written (what was
+/// written of it is removed).
+bool write_into_new_folder(const std::filesystem::path& path, std::string_view text);
+
 /// A new output folder, written under a name of its own beside the old one (".NAME.partial-"
 /// and six characters, in the same parent) and put in the old one's place by commit(): every
 /// file made durable, then the two folders exchanged in one atomic step and the old one
