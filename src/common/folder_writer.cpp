@@ -1,8 +1,10 @@
 #include "common/folder_writer.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,19 +55,72 @@ bool sync_path(const fs::path& path, bool folder) {
   return ::close(fd) == 0 && synced;
 }
 
-// Every file and folder of the new folder on the disk before it takes the old one's place, so
-// that a crash leaves one or the other whole: those written by others (vem-yx's run files,
-// gnuplot's pictures, copies) as well as this writer's own.
-bool sync_tree(const fs::path& root) {
+// The file's data written to the device and waited for, its blocks allocated; its metadata
+// goes to the file system's journal, not to the disk.
+bool write_out(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::sync_file_range(fd, 0, 0,
+                                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                             SYNC_FILE_RANGE_WAIT_AFTER) == 0;
+  return ::close(fd) == 0 && written;
+}
+
+// How the new folder is made durable before it takes the old one's place.
+enum class Durability {
+  kNone,     // memory only (tmpfs): nothing survives a crash, a kill needs no sync
+  kJournal,  // ext4, XFS: one journal, committed in order
+  kEach,     // any other: every file and folder synced on its own
+};
+
+Durability durability_of(const fs::path& folder) {
+  struct statfs info {};
+  if (::statfs(folder.c_str(), &info) != 0) return Durability::kEach;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+      return Durability::kNone;
+    case EXT4_SUPER_MAGIC:
+    case XFS_SUPER_MAGIC:
+      return Durability::kJournal;
+    default:
+      return Durability::kEach;
+  }
+}
+
+// Every file of the new folder, those written by others (vem-yx's run files, gnuplot's
+// pictures, copies) as well as this writer's own, made ready for the exchange: with `each`
+// every file and folder synced, otherwise only the files' data written out (see commit()).
+bool prepare_tree(const fs::path& root, bool each) {
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
        it.increment(error)) {
     const fs::file_status status = it->symlink_status(error);
     if (error) return false;
-    if (fs::is_regular_file(status) || fs::is_directory(status))
-      if (!sync_path(it->path(), fs::is_directory(status))) return false;
+    if (fs::is_regular_file(status)) {
+      if (!(each ? sync_path(it->path(), false) : write_out(it->path()))) return false;
+    } else if (each && fs::is_directory(status) && !sync_path(it->path(), true)) {
+      return false;
+    }
   }
-  return !error && sync_path(root, true);
+  return !error && (!each || sync_path(root, true));
+}
+
+bool write_new_file(const fs::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool written = true;
+  for (const char* data = text.data(); written && data != text.data() + text.size();) {
+    const ssize_t done =
+        ::write(fd, data, static_cast<std::size_t>(text.data() + text.size() - data));
+    if (done > 0)
+      data += done;
+    else if (done < 0 && errno == EINTR)
+      continue;
+    else
+      written = false;  // a full disk says so with 0 or ENOSPC
+  }
+  return ::close(fd) == 0 && written;
 }
 
 [[noreturn]] void refuse_in_the_way(const fs::path& shown) {
@@ -129,16 +184,29 @@ void FolderWriter::refuse_write(const std::string& what) const {
   refuse(kExitFileFault, "cannot write " + what + ": the folder's files are left as they were");
 }
 
+bool write_into_new_folder(const fs::path& path, std::string_view text) {
+  if (write_new_file(path, text)) return true;
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  return false;
+}
+
 void FolderWriter::write(const std::string& name, std::string_view text) {
-  try {
-    write_whole_file(partial_ / name, text);
-  } catch (const Stop&) {
-    refuse_write((shown_ / name).string());
-  }
+  // Straight into the new folder, which no one sees before commit(): a file cut short by a
+  // fault or a kill goes with it.
+  if (!write_into_new_folder(partial_ / name, text)) refuse_write((shown_ / name).string());
 }
 
 void FolderWriter::commit() {
-  if (!sync_tree(partial_)) refuse_write(shown_.string());
+  // The exchange must not reach the disk before the new files. Where one journal holds every
+  // change of the file system and commits them in order (ext4, XFS), the files' data written
+  // out and waited for (their blocks allocated, their sizes set, in the journal) is enough:
+  // the one sync of the parent folder below commits the journal up to the exchange, with
+  // everything before it, and flushes the disk's cache before its commit record. Elsewhere
+  // every file and folder is synced before the exchange.
+  const Durability durability = durability_of(partial_);
+  if (durability != Durability::kNone && !prepare_tree(partial_, durability == Durability::kEach))
+    refuse_write(shown_.string());
   struct stat info {};
   if (::lstat(folder_.c_str(), &info) != 0) {
     if (errno != ENOENT || ::rename(partial_.c_str(), folder_.c_str()) != 0)
@@ -161,8 +229,8 @@ void FolderWriter::commit() {
     }
     partial_ = aside;
   }
-  // The exchange on the disk before the old folder goes.
-  sync_path(parent_of(folder_), true);
+  // The exchange on the disk, with the new files, before the old folder goes.
+  if (durability != Durability::kNone) sync_path(parent_of(folder_), true);
   std::error_code ignored;
   fs::remove_all(partial_, ignored);
   partial_.clear();

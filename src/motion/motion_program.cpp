@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/companion_cli.h"
@@ -84,8 +85,9 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "damping ratios of the response spectra as fractions, comma-separated "
                  "(default 0.05)");
   app.add_option("--threads", options.motion.threads,
-                 "1 to compute everything on one thread; by default the input's response "
-                 "spectrum is computed on a second thread beside the ground's motions")
+                 "1 to compute everything on one thread, 2 to compute the input's response "
+                 "spectrum on a second thread beside the ground's motions; by default two "
+                 "where a core is idle and the record is long (16384 values at 100 periods)")
       ->check(common::number_check("1 or 2", 1, 2, false, true));
   GroundOverrides ground;
   add_ground_options(app, ground);
@@ -172,6 +174,30 @@ void require_finite(const Motions& motions) {
 
 }  // namespace
 
+namespace {
+
+// The input's spectrum on a second thread saves its time only where a core is idle to take it
+// and the spectrum is long enough to outweigh the thread's start, its own plans and its fresh
+// memory. Measured as processes on a 15-core machine at a load of 3 to 5 (docs/performance.md):
+// on 1024 and on 8192 values at 100 periods the second thread cost CPU time and saved no wall
+// time, on the 20-layer benchmark ground as on the 5 layers of the example; beside two busy
+// loops on two cores it was faster only by taking a larger share of them. In-process, with its
+// memory warm, the benchmark ground's run took 55 ms on two threads against 70 on one. So two
+// threads only from twice that spectrum's work up. `work`: values × periods × damping ratios
+// of one spectrum. The load is the 1-minute average of runnable tasks (/proc/loadavg); where
+// it cannot be read, one thread.
+bool two_threads_pay(std::size_t work) {
+  constexpr std::size_t kLeastWork = std::size_t{16384} * 100;
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (work < kLeastWork || cores < 2) return false;
+  std::ifstream loadavg("/proc/loadavg");
+  double load = 0;
+  if (!(loadavg >> load)) return false;
+  return load + 1.0 < static_cast<double>(cores);
+}
+
+}  // namespace
+
 std::vector<double> read_periods(const std::string& path) {
   const std::vector<std::string> lines = common::read_text_lines(path, "the periods file");
   std::vector<double> periods;
@@ -240,7 +266,10 @@ Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
     return psa;
   };
   std::future<std::vector<double>> input_psa_later;
-  if (options.threads > 1)
+  const bool two_threads =
+      options.threads == 0 ? two_threads_pay(n * motions.periods.size() * motions.damping.size())
+                           : options.threads > 1;
+  if (two_threads)
     input_psa_later =
         std::async(std::launch::async, spectrum_of, std::span<const double>(motions.input),
                    std::make_shared<TransformCache>());

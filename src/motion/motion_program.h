@@ -21,8 +21,10 @@ struct MotionOptions {
   std::optional<double> acc_unit;     ///< overrides accunit of /motin/
   std::vector<double> periods;        ///< the spectra's periods [s]; empty: the default 100
   std::vector<double> damping{0.05};  ///< the spectra's damping ratios, the first summarised
-  int threads = 2;                    ///< 1 keeps everything on one thread
-  std::optional<int> input_layer;     ///< --input-layer: overrides inlay of /motin/
+  /// 1 keeps everything on one thread, 2 computes the input's spectrum on a second; 0 (the
+  /// program's default) takes two only where they pay (see two_threads_pay).
+  int threads = 0;
+  std::optional<int> input_layer;               ///< --input-layer: overrides inlay of /motin/
   std::optional<common::InputType> input_type;  ///< --input-type: overrides intype of /motin/
   common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;  ///< --complex-modulus
 };

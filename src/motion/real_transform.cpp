@@ -6,6 +6,9 @@
 #include <mutex>
 #include <new>
 
+#include "motion/fftw_plans.h"
+#include "motion/fftw_wisdom.inc"
+
 namespace motion {
 
 namespace {
@@ -14,6 +17,19 @@ namespace {
 std::mutex& planner_lock() {
   static std::mutex lock;
   return lock;
+}
+
+// The planner told the plans of this length, when the build recorded them: it then builds
+// them without searching. Importing the same wisdom again changes nothing, and wisdom that
+// does not fit this FFTW (another version, a codelet this processor lacks) is refused whole,
+// after which the planner searches as it would have.
+void recall_plans(std::size_t n) {
+  for (const fftw_plans::Wisdom& wisdom : fftw_plans::kWisdom) {
+    if (wisdom.length == n) {
+      fftw_import_wisdom_from_string(wisdom.text);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -41,16 +57,23 @@ RealTransform::~RealTransform() {
 }
 
 // Each direction is planned when first used: planning costs as much as several transforms, and
-// many lengths are only ever transformed one way. Estimated plans: measuring would cost more
-// than the few transforms a run makes, and its choice could vary from run to run.
+// many lengths are only ever transformed one way. The planner is first asked for what it
+// knows (the other direction, or another thread, may have recalled this length's plans); only
+// then is the recorded wisdom imported, once, and the plan made.
 void RealTransform::plan(bool forward) {
   const std::lock_guard<std::mutex> guard(planner_lock());
   auto* bins = reinterpret_cast<fftw_complex*>(complex_);
   const int length = static_cast<int>(n_);
-  if (forward && forward_plan_ == nullptr)
-    forward_plan_ = fftw_plan_dft_r2c_1d(length, real_, bins, FFTW_ESTIMATE);
-  if (!forward && inverse_plan_ == nullptr)
-    inverse_plan_ = fftw_plan_dft_c2r_1d(length, bins, real_, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+  void*& made = forward ? forward_plan_ : inverse_plan_;
+  if (made != nullptr) return;
+  const auto plan_with = [&](unsigned extra) -> void* {
+    return forward ? fftw_plans::plan_forward(length, real_, bins, extra)
+                   : fftw_plans::plan_inverse(length, bins, real_, extra);
+  };
+  made = plan_with(FFTW_WISDOM_ONLY);
+  if (made != nullptr) return;
+  recall_plans(n_);
+  made = plan_with(0);
 }
 
 void RealTransform::forward(std::span<const double> signal,

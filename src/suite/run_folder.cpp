@@ -10,6 +10,7 @@
 
 #include "common/companion_files.h"
 #include "common/fields.h"
+#include "common/folder_writer.h"
 #include "common/run_files.h"
 #include "common/stop.h"
 #include "common/text_input.h"
@@ -218,6 +219,11 @@ void write_whole_file(const std::filesystem::path& path, const std::string& text
   }
 }
 
+void write_new_suite_file(const std::filesystem::path& path, const std::string& text) {
+  if (!common::write_into_new_folder(path, text))
+    common::refuse(common::kExitFileFault, path.string() + ": cannot be written");
+}
+
 void prepare_run_folder(const std::filesystem::path& folder, const std::string& input,
                         const std::filesystem::path& record_path, const Motion& motion) {
   const std::string copy = record_copy_name(motion.record);
@@ -226,11 +232,12 @@ void prepare_run_folder(const std::filesystem::path& folder, const std::string& 
   if (!fs::create_directories(folder, ec) || ec) {
     common::refuse(common::kExitFileFault, folder.string() + ": cannot be created");
   }
-  write_whole_file(folder / common::kInputFileName, run_input);
+  write_new_suite_file(folder / common::kInputFileName, run_input);
   std::string record;
   if (!read_whole_file(record_path, record)) return;
-  write_whole_file(folder / copy,
-                   motion.scale == 1.0 ? record : scaled_record(record, motion.frag, motion.scale));
+  write_new_suite_file(folder / copy, motion.scale == 1.0
+                                          ? record
+                                          : scaled_record(record, motion.frag, motion.scale));
 }
 
 void prepare_rvt_folder(const std::filesystem::path& folder, const std::string& input,

@@ -67,5 +67,8 @@ bool read_whole_file(const std::filesystem::path& path, std::string& text);
 
 /// Writes `text` as the whole file `path`; refuses (common::Refusal) naming the file when it fails.
 void write_whole_file(const std::filesystem::path& path, const std::string& text);
+/// The same for a file of the suite's new folder (common::write_into_new_folder): durable with
+/// the folder when it takes the former one's place, not on its own.
+void write_new_suite_file(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace suite

@@ -226,8 +226,8 @@ std::vector<PlannedRun> prepare_study(const fs::path& base, const fs::path& list
     beyond.all.clear();
     beyond.some = true;
   }
-  write_whole_file(work / common::kRealizationsFile,
-                   randomize::realizations_csv(realizations, input.split));
+  write_new_suite_file(work / common::kRealizationsFile,
+                       randomize::realizations_csv(realizations, input.split));
   return plan;
 }
 
@@ -312,9 +312,9 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
         prepare_study(base, list_dir, motions, *study, work, study_beyond);
     std::ostringstream text;
     write_plan(text, plan);
-    write_whole_file(work / common::kPlanFile, text.str());
-    write_whole_file(work / common::kFolderListFile, folder_list(plan));
-    write_whole_file(work / common::kRunScript, study_script(study_beyond));
+    write_new_suite_file(work / common::kPlanFile, text.str());
+    write_new_suite_file(work / common::kFolderListFile, folder_list(plan));
+    write_new_suite_file(work / common::kRunScript, study_script(study_beyond));
     beyond = study_beyond.all;
     if (study_beyond.some) beyond = kSomeBeyond;
     return plan;
@@ -328,11 +328,11 @@ std::vector<PlannedRun> prepare_new_suite(const fs::path& base, const fs::path& 
   }
   std::ostringstream text;
   write_plan(text, plan);
-  write_whole_file(work / common::kPlanFile, text.str());
-  write_whole_file(work / common::kFolderListFile, folder_list(plan));
+  write_new_suite_file(work / common::kPlanFile, text.str());
+  write_new_suite_file(work / common::kFolderListFile, folder_list(plan));
   // Every run folder has this ground and ndat: only the record and its frag differ.
   beyond = run::beyond_vem_yx(input);
-  write_whole_file(work / common::kRunScript, run_script(beyond));
+  write_new_suite_file(work / common::kRunScript, run_script(beyond));
   return plan;
 }
 
