@@ -13,8 +13,10 @@ using testing_util::read_file;
 using testing_util::write_file;
 
 TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
+  // The plot locks the suite's folder and the one above it: both the test's own.
   testing_util::ScopedTempDir dir;
-  const fs::path s = dir.path();
+  const fs::path s = dir.path() / "vem-yx-suite";
+  fs::create_directories(s);
   EXPECT_FALSE(plot::is_suite_folder(s));
   write_file(s / "motions.csv", "run,record,frag,scale\n01-NS,a,NS,1\n02-NS,b,NS,1\n");
   write_file(s / "runs.csv",
@@ -49,8 +51,10 @@ TEST(SuitePlots, DrawsTheRunsThatEndedNormallyAndTheStatistics) {
 }
 
 TEST(SuitePlots, ARandomVibrationRunDrawsFromItsOwnFolder) {
+  // The plot locks the suite's folder and the one above it: both the test's own.
   testing_util::ScopedTempDir dir;
-  const fs::path s = dir.path();
+  const fs::path s = dir.path() / "vem-yx-suite";
+  fs::create_directories(s);
   write_file(s / "motions.csv", "run,record,frag,scale\n01-rvt,rvt:source 6.5 20,rvt,1\n");
   write_file(s / "runs.csv",
              "run,record,frag,scale,exit_status,pga_input,pga_surface,converged\n"
