@@ -88,14 +88,18 @@ PlotFiles strain_profile_plot(const std::vector<std::vector<double>>& rows,
     middle.push_back(depth + h / 2.0);
     depth += h;
   }
+  // An iteration's rows come layer by layer from the surface, one a computational layer: with
+  // sublayers `layer` names the input's layer, so the place in the block gives the depth.
   std::map<int, std::string> blocks;
+  std::map<int, std::size_t> rows_of;
   for (const auto& row : rows) {
-    const auto layer = static_cast<std::size_t>(row[1]);
-    if (layer < 1 || layer > middle.size())
+    const std::size_t layer = rows_of[static_cast<int>(row[0])]++;
+    if (layer >= middle.size() || !(row[1] >= 1.0))
       throw common::BadRunFile(std::string(common::kIterationsFile) + ": no layer " +
-                               data_number(row[1]));
+                               data_number(row[1]) + " at row " + std::to_string(layer + 1) +
+                               " of iteration " + data_number(row[0]));
     blocks[static_cast<int>(row[0])] +=
-        data_number(row[2]) + " " + data_number(middle[layer - 1]) + "\n";
+        data_number(row[2]) + " " + data_number(middle[layer]) + "\n";
   }
   std::string& d = plot.data;
   d = "# effective strain [%], depth of the layer's middle: one block per iteration\n";

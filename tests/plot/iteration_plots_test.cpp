@@ -63,4 +63,24 @@ TEST(IterationPlots, CurvesWithTheirPointsAndTheStrainOfEveryIteration) {
   EXPECT_THROW(plot::iteration_plots(dir.path(), two_layers()), common::BadRunFile);
 }
 
+// A layer split in two: its sublayers' rows name the same input layer and stand at their own
+// middles, 4 and 8 m deep, below the first layer's at 1 m.
+TEST(IterationPlots, SublayersAtTheirOwnDepths) {
+  testing_util::ScopedTempDir dir;
+  testing_util::write_file(
+      dir.path() / "iterations.csv",
+      "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
+      "gmod_used,damping_used_pct,residual_pct\n"
+      "1,1,0.01,0.7,4,17000,40,0,1,24480,1,40\n1,2,0.02,0.8,5,30000,20,0,1,46080,1,20\n"
+      "1,2,0.03,0.7,6,28000,25,0,2,46080,1,25\n");
+  const std::vector<common::Layer> split = {{2.0, 1.7, 24480.0, 120.0, 0.05},
+                                            {4.0, 1.8, 46080.0, 160.0, 0.05},
+                                            {4.0, 1.8, 46080.0, 160.0, 0.05},
+                                            {0.0, 2.1, 887250.0, 650.0, 0.02}};
+  const std::vector<plot::PlotFiles> plots = plot::iteration_plots(dir.path(), split);
+  ASSERT_EQ(plots.size(), 2u);
+  EXPECT_NE(plots[1].data.find("# iteration 1\n0.01 1\n0.02 4\n0.03 8\n"), std::string::npos)
+      << plots[1].data;
+}
+
 }  // namespace
