@@ -153,6 +153,12 @@ void require_finite(const Motions& motions) {
     what = "the peak strain (max_strain_mid) at the middle of " + layer_of(j);
   else if (const auto j = first_bad(ground.peak_stress_mid); j < std::ssize(ground.peak_stress_mid))
     what = "the peak stress (max_stress_mid) at the middle of " + layer_of(j);
+  else if (const auto j = first_bad(ground.peak_relative_displacement_top);
+           j < std::ssize(ground.peak_relative_displacement_top))
+    what = "the peak relative displacement (max_rel_disp_top) at the top of " + layer_of(j);
+  else if (const auto j = first_bad(ground.peak_relative_velocity_top);
+           j < std::ssize(ground.peak_relative_velocity_top))
+    what = "the peak relative velocity (max_rel_vel_top) at the top of " + layer_of(j);
   else {
     const std::size_t count = motions.periods.size();
     for (const auto* psa : {&motions.psa_input, &motions.psa_surface}) {
