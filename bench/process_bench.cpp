@@ -1,7 +1,9 @@
 // vem-yx as a user runs it, one process per run, against the floor process that starts,
 // formats and writes the same text (vemyx_floor). Both run in turn in the benchmark case's
 // directory; each process is charged the CPU time the kernel accounts to it (wait4), user and
-// system, start-up and exit included. Prints the medians and their ratio.
+// system, start-up and exit included. Prints the medians and their ratio. Then vem-yx-motion
+// against vem-yx on the same folder, in turn, on the benchmark case (8192 values) and on its
+// first 1000 values (N = 1024): the companion's whole process beside the core's.
 //
 //   vemyx_process_bench [--rounds=N] [--program=PATH]... [--floor=PATH] [--keep]
 // --program may be given several times: the builds are timed in the same rounds, in turn with
@@ -40,15 +42,20 @@ struct Times {
 
 double ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; }
 
-// Runs `program` with `dir` as its working directory and the console sent to /dev/null.
-Times run_process(const std::string& program, const fs::path& dir) {
+// Runs `program` with `args` and `dir` as its working directory, the console sent to
+// /dev/null.
+Times run_process(const std::string& program, const fs::path& dir,
+                  const std::vector<std::string>& args = {}) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0 || ::chdir(dir.c_str()) != 0) _exit(127);
     ::close(null);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -142,6 +149,47 @@ struct Series {
   }
 };
 
+// vem-yx-motion (strains included) against vem-yx in `dir`, in turn, `rounds` rounds after a
+// warm-up of each.
+void companion_against_core(const fs::path& dir, int rounds, const char* label) {
+  const std::vector<std::string> motion_args = {"--acc-unit", "0.01"};
+  run_process(VEMYX_PROGRAM, dir);
+  run_process(VEMYX_MOTION_PROGRAM, dir, motion_args);
+  Series core, motion;
+  std::vector<double> ratios;
+  for (int r = 0; r < rounds; ++r) {
+    Times a{}, b{};
+    if (r % 2 == 0) {
+      a = run_process(VEMYX_PROGRAM, dir);
+      b = run_process(VEMYX_MOTION_PROGRAM, dir, motion_args);
+    } else {
+      b = run_process(VEMYX_MOTION_PROGRAM, dir, motion_args);
+      a = run_process(VEMYX_PROGRAM, dir);
+    }
+    core.add(a);
+    motion.add(b);
+    ratios.push_back(b.total() / a.total());
+  }
+  std::printf("%s\n", label);
+  core.print("vem-yx");
+  motion.print("motion");
+  std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
+              median(motion.total) / median(core.total), median(ratios));
+}
+
+// The benchmark case cut to its first `values` values, in the folder `dir`.
+void write_short_case(const fs::path& from, const fs::path& dir, int values, int ndat) {
+  fs::create_directories(dir);
+  std::string input = read_file(from / "vem-yx.idt");
+  const std::string full = "\n8192\n";
+  input.replace(input.find(full), full.size(), "\n" + std::to_string(ndat) + "\n");
+  std::ofstream(dir / "vem-yx.idt") << input;
+  std::istringstream record(read_file(from / "bench.acc"));
+  std::ofstream out(dir / "bench.acc");
+  std::string line;
+  for (int i = 0; i <= values && std::getline(record, line); ++i) out << line << '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,6 +272,10 @@ int main(int argc, char** argv) {
       std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
                   median(times[p + 1].total) / median(times[0].total), median(ratios[p]));
     }
+    companion_against_core(dir.path(), rounds, "vem-yx-motion beside vem-yx, 8192 values:");
+    write_short_case(dir.path(), dir.path() / "short", 1000, 1024);
+    companion_against_core(dir.path() / "short", rounds,
+                           "vem-yx-motion beside vem-yx, 1000 values (N = 1024):");
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;
