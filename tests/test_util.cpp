@@ -38,4 +38,15 @@ bool make_full_device(const std::filesystem::path& path) {
 
 std::filesystem::path data_dir() { return VEMYX_TEST_DATA; }
 
+std::vector<double> record_values(const std::filesystem::path& path) {
+  std::istringstream in(read_file(path));
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<double> values;
+  double value = 0.0;
+  while (in >> value) values.push_back(value);
+  return values;
+}
+
 }  // namespace testing_util

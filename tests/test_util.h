@@ -40,6 +40,8 @@ void write_file(const std::filesystem::path& path, const std::string& text);
 /// cannot be made (only the superuser can). A link to /dev/full would be replaced by the run,
 /// not written through.
 bool make_full_device(const std::filesystem::path& path);
+/// The values of a file in the record layout: everything after its title and frag lines.
+std::vector<double> record_values(const std::filesystem::path& path);
 /// The folder of the tests' data files.
 std::filesystem::path data_dir();
 

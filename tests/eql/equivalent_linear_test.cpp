@@ -50,14 +50,7 @@ Ground load(const std::string& name, const fs::path& dir, double acc_unit) {
 }
 
 std::vector<double> example_record() {
-  std::ifstream in(fs::path(VEMYX_EXAMPLES) / "site-a" / "synthetic.acc");
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::vector<double> values;
-  double value = 0.0;
-  while (in >> value) values.push_back(value);
-  return values;
+  return testing_util::record_values(fs::path(VEMYX_EXAMPLES) / "site-a" / "synthetic.acc");
 }
 
 /// The benchmark ground: 20 layers of 15 m (Vs 150..330 m/s over 760 m/s), Darendeli's curves

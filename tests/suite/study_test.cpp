@@ -139,14 +139,7 @@ double vs_at(const std::vector<std::pair<double, double>>& ground, double depth)
 
 /// The N values after the two heading lines of a motion file.
 std::vector<double> motion_values(const fs::path& path) {
-  std::istringstream in(read_file(path));
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::vector<double> values;
-  double value = 0.0;
-  while (in >> value) values.push_back(value);
-  return values;
+  return testing_util::record_values(path);
 }
 
 /// |X(f)| by the plain sum, at bin k.
