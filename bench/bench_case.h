@@ -4,12 +4,15 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/constants.h"
 #include "scratch_folder.h"
@@ -31,6 +34,58 @@ inline void write_ground_input(std::ostream& input) {
     input << j << " 15.0 " << density << ' ' << density * velocity * velocity << ' '
           << (j < 20 ? 0.05 : 0.01) << '\n';
   }
+}
+
+/// The suite's case in `dir`: the benchmark ground and 11 records of 8192 values
+/// ("record-R.acc", frag NS, each of two damped harmonics of its own) listed in "list.txt".
+inline constexpr int kSuiteRecords = 11;
+inline void write_suite_case(const std::filesystem::path& dir) {
+  std::ofstream input(dir / "vem-yx.idt");
+  write_ground_input(input);
+  input << "/motin/\nheader\n0.01\n";
+  std::ofstream list(dir / "list.txt");
+  for (int r = 0; r < kSuiteRecords; ++r) {
+    const std::string name = "record-" + std::to_string(r) + ".acc";
+    list << name << " NS\n";
+    std::ofstream record(dir / name);
+    record << "NS   benchmark record " << r << '\n';
+    const double f1 = 0.8 + 0.3 * r;
+    const double f2 = 4.0 + 0.7 * r;
+    for (int i = 0; i < 8192; ++i) {
+      const double t = i * 0.01;
+      record << 100.0 * std::sin(2.0 * common::kPi * f1 * t) * std::exp(-0.05 * t) +
+                    30.0 * std::sin(2.0 * common::kPi * f2 * t + 0.4)
+             << '\n';
+    }
+  }
+}
+
+/// The strain-compatible case in `dir`: the benchmark ground with Darendeli's curves in every
+/// soil layer, and the example record (`example_record`, "synthetic.acc" of examples/site-a)
+/// twice in a row (8000 values, N = 8192) scaled to a peak of `peak_g` g.
+inline void write_eql_case(const std::filesystem::path& dir,
+                           const std::filesystem::path& example_record, double peak_g = 0.3) {
+  std::ofstream input(dir / "vem-yx.idt");
+  write_ground_input(input);
+  input << "/motin/\nheader\n0.01\n/eqlin/\nheader\n0.65 1.0 30\nheader\n2.0 9.81 9.81\n"
+           "header\n19\nheader\n";
+  for (int j = 1; j <= 19; ++j) input << j << " 2 " << (j % 2 ? 0.0 : 20.0) << " 1 0.5 1 10\n";
+  std::ifstream in(example_record);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<double> record;
+  double value = 0.0;
+  while (in >> value) record.push_back(value);
+  if (record.empty()) throw std::runtime_error("no values in " + example_record.string());
+  const std::size_t n = record.size();
+  record.insert(record.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n));
+  double peak = 0.0;
+  for (const double a : record) peak = std::max(peak, std::abs(a));
+  std::ofstream out(dir / "bench.acc");
+  out.precision(9);
+  out << "The example record twice, scaled to " << peak_g << " g\nNS   benchmark record\n";
+  for (const double a : record) out << a * (peak_g * 980.665 / peak) << '\n';
 }
 
 /// A run directory in the temporary folder holding the input data file and the record, removed

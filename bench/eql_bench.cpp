@@ -25,35 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<double> example_record() {
-  std::ifstream in(fs::path(VEMYX_EXAMPLES) / "site-a" / "synthetic.acc");
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  std::vector<double> values;
-  double value = 0.0;
-  while (in >> value) values.push_back(value);
-  return values;
-}
-
 /// The run folder of the benchmark, removed at the end.
 class EqlDirectory {
  public:
   explicit EqlDirectory(double peak_g = 0.3) : folder_("vemyx-eql-bench") {
-    std::ofstream input(path() / "vem-yx.idt");
-    bench_case::write_ground_input(input);
-    input << "/motin/\nheader\n0.01\n/eqlin/\nheader\n0.65 1.0 30\nheader\n2.0 9.81 9.81\n"
-             "header\n19\nheader\n";
-    for (int j = 1; j <= 19; ++j) input << j << " 2 " << (j % 2 ? 0.0 : 20.0) << " 1 0.5 1 10\n";
-    std::vector<double> record = example_record();
-    const std::size_t n = record.size();
-    record.insert(record.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(n));
-    double peak = 0.0;
-    for (const double a : record) peak = std::max(peak, std::abs(a));
-    std::ofstream out(path() / "bench.acc");
-    out.precision(9);
-    out << "The example record twice, scaled to " << peak_g << " g\nNS   benchmark record\n";
-    for (const double a : record) out << a * (peak_g * 980.665 / peak) << '\n';
+    bench_case::write_eql_case(path(), fs::path(VEMYX_EXAMPLES) / "site-a" / "synthetic.acc",
+                               peak_g);
   }
   const fs::path& path() const { return folder_.path(); }
 

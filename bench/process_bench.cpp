@@ -3,7 +3,10 @@
 // directory; each process is charged the CPU time the kernel accounts to it (wait4), user and
 // system, start-up and exit included. Prints the medians and their ratio. Then vem-yx-motion
 // against vem-yx on the same folder, in turn, on the benchmark case (8192 values) and on its
-// first 1000 values (N = 1024): the companion's whole process beside the core's.
+// first 1000 values (N = 1024): the companion's whole process beside the core's. Then
+// vem-yx-eql beside vem-yx-motion on the strain-compatible benchmark case, and a suite of 11
+// motions (vem-yx-suite --jobs 2 and --jobs 1, wall time) beside the 11 vem-yx processes of its
+// run folders run one after another: what a user would otherwise run by hand.
 //
 //   vemyx_process_bench [--rounds=N] [--program=PATH]... [--floor=PATH] [--keep]
 // --program may be given several times: the builds are timed in the same rounds, in turn with
@@ -12,6 +15,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,10 +41,17 @@ const char* const kRunFiles[] = {"vem-yx.odt", "Acci-yx.frd", "Ampo-yx.frd"};
 struct Times {
   double user_ms;
   double system_ms;
+  double wall_ms = 0.0;
   double total() const { return user_ms + system_ms; }
 };
 
 double ms(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec * 1e-3; }
+
+double now_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 // Runs `program` with `args` and `dir` as its working directory, the console sent to
 // /dev/null.
@@ -49,6 +60,7 @@ Times run_process(const std::string& program, const fs::path& dir,
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const double start = now_ms();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -62,8 +74,8 @@ Times run_process(const std::string& program, const fs::path& dir,
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(program + " did not end normally");
-  return {ms(usage.ru_utime), ms(usage.ru_stime)};
+    throw std::runtime_error(program + " did not end normally in " + dir.string());
+  return {ms(usage.ru_utime), ms(usage.ru_stime), now_ms() - start};
 }
 
 std::string read_file(const fs::path& path) {
@@ -137,11 +149,16 @@ double median(std::vector<double> v) {
 }
 
 struct Series {
-  std::vector<double> user, system, total;
+  std::vector<double> user, system, total, wall;
   void add(const Times& t) {
     user.push_back(t.user_ms);
     system.push_back(t.system_ms);
     total.push_back(t.total());
+    wall.push_back(t.wall_ms);
+  }
+  void print_wall(const char* label) const {
+    std::printf("%-8s %8.2f ms wall  (CPU %8.2f; medians of %zu)\n", label, median(wall),
+                median(total), wall.size());
   }
   void print(const char* label) const {
     std::printf("%-8s %7.3f ms CPU  (user %6.3f, system %6.3f; medians of %zu)\n", label,
@@ -175,6 +192,90 @@ void companion_against_core(const fs::path& dir, int rounds, const char* label) 
   motion.print("motion");
   std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
               median(motion.total) / median(core.total), median(ratios));
+}
+
+// vem-yx-eql against one vem-yx-motion run on the strain-compatible benchmark case in `dir`,
+// in turn, `rounds` rounds after a warm-up of each; CPU time.
+void eql_against_motion(const fs::path& dir, int rounds) {
+  bench_case::write_eql_case(dir, fs::path(VEMYX_EXAMPLES) / "site-a" / "synthetic.acc");
+  run_process(VEMYX_PROGRAM, dir);
+  run_process(VEMYX_EQL_PROGRAM, dir);
+  run_process(VEMYX_MOTION_PROGRAM, dir);
+  Series eql, motion;
+  std::vector<double> ratios;
+  for (int r = 0; r < rounds; ++r) {
+    Times a{}, b{};
+    if (r % 2 == 0) {
+      a = run_process(VEMYX_MOTION_PROGRAM, dir);
+      b = run_process(VEMYX_EQL_PROGRAM, dir);
+    } else {
+      b = run_process(VEMYX_EQL_PROGRAM, dir);
+      a = run_process(VEMYX_MOTION_PROGRAM, dir);
+    }
+    motion.add(a);
+    eql.add(b);
+    ratios.push_back(b.total() / a.total());
+  }
+  std::printf("vem-yx-eql beside vem-yx-motion, the strain-compatible case:\n");
+  motion.print("motion");
+  eql.print("eql");
+  std::printf("ratio    %7.3f  (of the medians; median of the rounds' ratios %.3f)\n",
+              median(eql.total) / median(motion.total), median(ratios));
+}
+
+// A suite of 11 motions in `dir`: vem-yx-suite with two jobs and with one, against the 11
+// vem-yx processes of its run folders one after the other; wall time, in turn, `rounds` rounds
+// after a warm-up of each.
+void suite_against_core(const fs::path& dir, int rounds) {
+  bench_case::write_suite_case(dir);
+  const std::vector<std::string> two = {"list.txt", "--jobs", "2"};
+  const std::vector<std::string> one = {"list.txt", "--jobs", "1"};
+  run_process(VEMYX_SUITE_PROGRAM, dir, two);
+  std::vector<fs::path> folders;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir / "vem-yx-suite"))
+    if (fs::is_regular_file(entry.path() / "vem-yx.idt")) folders.push_back(entry.path());
+  std::sort(folders.begin(), folders.end());
+  if (folders.size() != static_cast<std::size_t>(bench_case::kSuiteRecords))
+    throw std::runtime_error("the suite did not make its 11 run folders");
+  const auto cores = [&] {
+    Times sum{0.0, 0.0, 0.0};
+    for (const fs::path& folder : folders) {
+      const Times t = run_process(VEMYX_PROGRAM, folder);
+      sum.user_ms += t.user_ms;
+      sum.system_ms += t.system_ms;
+      sum.wall_ms += t.wall_ms;
+    }
+    return sum;
+  };
+  run_process(VEMYX_SUITE_PROGRAM, dir, one);
+  Series core, jobs2, jobs1;
+  std::vector<double> ratio2, ratio21;
+  for (int r = 0; r < rounds; ++r) {
+    // The suite replaces its folder; the cores' runs then take the new run folders.
+    Times t2{}, t1{}, c{};
+    if (r % 2 == 0) {
+      t2 = run_process(VEMYX_SUITE_PROGRAM, dir, two);
+      t1 = run_process(VEMYX_SUITE_PROGRAM, dir, one);
+      c = cores();
+    } else {
+      c = cores();
+      t1 = run_process(VEMYX_SUITE_PROGRAM, dir, one);
+      t2 = run_process(VEMYX_SUITE_PROGRAM, dir, two);
+    }
+    core.add(c);
+    jobs2.add(t2);
+    jobs1.add(t1);
+    ratio2.push_back(t2.wall_ms / c.wall_ms);
+    ratio21.push_back(t2.wall_ms / t1.wall_ms);
+  }
+  std::printf("vem-yx-suite of 11 motions beside 11 vem-yx processes one after another:\n");
+  core.print_wall("11 core");
+  jobs2.print_wall("jobs 2");
+  jobs1.print_wall("jobs 1");
+  std::printf("ratio    %7.3f  jobs 2 / 11 vem-yx (of the medians; median of the rounds' %.3f)\n",
+              median(jobs2.wall) / median(core.wall), median(ratio2));
+  std::printf("ratio    %7.3f  jobs 2 / jobs 1 (of the medians; median of the rounds' %.3f)\n",
+              median(jobs2.wall) / median(jobs1.wall), median(ratio21));
 }
 
 // The benchmark case cut to its first `values` values, in the folder `dir`.
@@ -276,6 +377,10 @@ int main(int argc, char** argv) {
     write_short_case(dir.path(), dir.path() / "short", 1000, 1024);
     companion_against_core(dir.path() / "short", rounds,
                            "vem-yx-motion beside vem-yx, 1000 values (N = 1024):");
+    fs::create_directories(dir.path() / "eql");
+    eql_against_motion(dir.path() / "eql", rounds);
+    fs::create_directories(dir.path() / "suite");
+    suite_against_core(dir.path() / "suite", rounds);
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;

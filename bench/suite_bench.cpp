@@ -20,31 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRecords = 11;
+constexpr int kRecords = bench_case::kSuiteRecords;
 
 /// A folder with the 20-layer ground, 11 records and their list, removed at the end.
 class SuiteDirectory {
  public:
-  SuiteDirectory() : folder_("vemyx-suite-bench") {
-    std::ofstream input(path() / "vem-yx.idt");
-    bench_case::write_ground_input(input);
-    input << "/motin/\nheader\n0.01\n";
-    std::ofstream list(path() / "list.txt");
-    for (int r = 0; r < kRecords; ++r) {
-      const std::string name = "record-" + std::to_string(r) + ".acc";
-      list << name << " NS\n";
-      std::ofstream record(path() / name);
-      record << "NS   benchmark record " << r << '\n';
-      const double f1 = 0.8 + 0.3 * r;
-      const double f2 = 4.0 + 0.7 * r;
-      for (int i = 0; i < 8192; ++i) {
-        const double t = i * 0.01;
-        record << 100.0 * std::sin(2.0 * common::kPi * f1 * t) * std::exp(-0.05 * t) +
-                      30.0 * std::sin(2.0 * common::kPi * f2 * t + 0.4)
-               << '\n';
-      }
-    }
-  }
+  SuiteDirectory() : folder_("vemyx-suite-bench") { bench_case::write_suite_case(path()); }
   const fs::path& path() const { return folder_.path(); }
 
  private:
