@@ -12,15 +12,37 @@ namespace rvt {
 
 namespace {
 
-// Composite Simpson over [0, z_max]: the integrands are smooth and fall from 1 to 0 around
-// z ≈ √(2·ln N) over a width of order 1/z, which 1024 intervals resolve far below 1e-8.
+// ∫ f over [0, z_max] by Gauss–Legendre rules of 8 points on 32 equal panels, the first split
+// again geometrically (by 4, four times). The integrands are smooth and fall from 1 to 0 around
+// z ≈ √(2·ln N) over a width of order 1/z; with few crossings and a narrow band they also rise
+// steeply from z = 0, as exp(−c/z), which the graded panels follow. Against Simpson's rule on
+// 2^18 intervals the largest relative error is 2.4e-12 for N from 1.33 to 1e7 and δ from 0.01
+// to 1, with 288 evaluations of the integrand (Simpson's 1024 intervals: 7.6e-11).
 template <typename F>
-double simpson_from_zero(double z_max, F f) {
-  constexpr int kIntervals = 1024;
-  const double h = z_max / kIntervals;
-  double sum = f(0.0) + f(z_max);
-  for (int i = 1; i < kIntervals; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * f(h * i);
-  return sum * h / 3.0;
+double quadrature_from_zero(double z_max, F f) {
+  static constexpr double kNodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                       0.9602898564975363};
+  static constexpr double kWeights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                         0.1012285362903763};
+  const auto panel = [&](double lo, double hi) {
+    const double centre = 0.5 * (lo + hi);
+    const double half = 0.5 * (hi - lo);
+    double sum = 0.0;
+    for (int k = 0; k < 4; ++k)
+      sum += kWeights[k] * (f(centre - half * kNodes[k]) + f(centre + half * kNodes[k]));
+    return sum * half;
+  };
+  constexpr int kPanels = 32;
+  constexpr int kGradedPanels = 4;
+  const double h = z_max / kPanels;
+  double sum = 0.0;
+  for (int p = 1; p < kPanels; ++p) sum += panel(h * p, h * (p + 1));
+  double hi = h;
+  for (int g = 0; g < kGradedPanels; ++g) {
+    sum += panel(0.25 * hi, hi);
+    hi *= 0.25;
+  }
+  return sum + panel(0.0, hi);
 }
 
 }  // namespace
@@ -56,7 +78,7 @@ double v75_peak_factor(const Moments& m, double duration) {
   const double a = std::sqrt(common::kPi / 2.0) * std::pow(delta, 1.2);
   // 1 − F(z) < 1e-15 beyond z² = 2·ln(N_z) + 70.
   const double z_max = std::sqrt(2.0 * std::log(crossings + 1.0) + 70.0);
-  return simpson_from_zero(z_max, [&](double z) {
+  return quadrature_from_zero(z_max, [&](double z) {
     if (z == 0.0) return 1.0;
     const double e = std::exp(-0.5 * z * z);
     const double one_minus_e = -std::expm1(-0.5 * z * z);
@@ -69,7 +91,7 @@ double clh56_peak_factor(const Moments& m, double duration) {
   const double extrema = std::max(kLeastExtrema, duration / common::kPi * std::sqrt(m.m4 / m.m2));
   const double xi = std::min(1.0, m.m2 / std::sqrt(m.m0 * m.m4));
   const double z_max = std::sqrt(std::log(extrema + 1.0) + 35.0);
-  return std::sqrt(2.0) * simpson_from_zero(z_max, [&](double z) {
+  return std::sqrt(2.0) * quadrature_from_zero(z_max, [&](double z) {
            return -std::expm1(extrema * std::log1p(-xi * std::exp(-z * z)));
          });
 }

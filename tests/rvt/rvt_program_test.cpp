@@ -56,7 +56,7 @@ double trapezoid(double a, double b, long n, F f) {
   return sum * h;
 }
 
-// Vanmarcke's peak factor by a plain trapezoid, beside the kernel's Simpson rule.
+// Vanmarcke's peak factor by a plain trapezoid, beside the kernel's Gauss–Legendre rule.
 double slow_v75(double m0, double m1, double m2, double duration) {
   const double nz = std::max(1.33, duration / common::kPi * std::sqrt(m2 / m0));
   const double delta_e = std::pow(1 - m1 * m1 / (m0 * m2), 0.6);
