@@ -11,6 +11,7 @@
 #include "motion/ground_motions.h"
 #include "motion/ground_transfer.h"
 #include "motion/real_transform.h"
+#include "motion/varying_ground.h"
 
 namespace eql {
 
@@ -31,6 +32,12 @@ class StrainAnalysis {
   /// Peak |γ| (a fraction) over the first N samples at the middle of layers 1..nlay − 1.
   std::vector<double> peak_strains(std::span<const common::Layer> layers);
 
+  /// The same for a ground whose properties depend on frequency, with each layer's strain
+  /// spectrum: amplitudes[m][j] = |S(j·df)| at the middle of soil layer m, j = 0 .. N'/2, the
+  /// transform of the strain over the padded length N' (df = 1/(N'·tint)), unscaled.
+  std::vector<double> peak_strains(const motion::VaryingGround& ground,
+                                   std::vector<std::vector<double>>& amplitudes);
+
   /// The padded length in use; none before the first ground.
   std::optional<std::size_t> padded() const { return padded_; }
 
@@ -40,6 +47,12 @@ class StrainAnalysis {
                                const motion::GroundTransfer& ground,
                                const motion::GroundKinks& kinks);
   Length& length(std::size_t padded);
+  std::vector<double> varying_peaks_on(Length& length, const motion::VaryingGround& ground,
+                                       const motion::GroundKinks& kinks,
+                                       std::vector<std::vector<double>>& amplitudes);
+  /// Chooses the padded length on the first ground, as the motions do, from `peaks_on(padded)`.
+  template <class PeaksOn>
+  std::vector<double> choose_length(PeaksOn peaks_on);
 
   std::vector<double> input_;
   double time_step_, acc_unit_;
