@@ -292,7 +292,7 @@ EqlInput read_eql_input(const std::string& text, const run::InputSections& secti
       std::string_view(text).substr(body, reached - std::min(body, reached));
   if (!passed.starts_with('/') && passed.find("\n/") == std::string_view::npos) {
     input.mode = read_mode(in);
-    if (input.mode) input.eqlin_lines = in.span();
+    if (input.mode) input.mode_lines = {input.eqlin_lines.last + 1, in.span().last};
   }
 
   if (in.find(kEqtab)) {

@@ -40,7 +40,10 @@ struct EqlInput {
   /// The optional group after the curve lines: how the effective strains are taken.
   std::optional<EqlMode> mode;
   std::vector<TableCurve> tables;  ///< the tables of /eqtab/, table 1 first
+  /// Its lines up to the last curve line (what a randomized study rewrites), and those of the
+  /// mode's group after them, when given.
   LineSpan eqlin_lines;
+  LineSpan mode_lines;
   bool has_eqtab = false;
   LineSpan eqtab_lines;
 };

@@ -332,21 +332,25 @@ TEST(EqlMode, TheItemOfEqlinAndItsRefusal) {
   struct Case {
     std::string after;
     std::optional<eql::EqlMode> mode;
-    std::size_t last_line;
+    std::size_t last_line;  ///< of the mode's group (0: none)
   };
   const Case cases[] = {
-      {"", std::nullopt, 8},
+      {"", std::nullopt, 0},
       {"   mode\n  ka02\n", eql::EqlMode::kKa02, 10},
       {"   mode\n\n   fdel, any comment\n/eqtab/\nh\n0\n", eql::EqlMode::kFdel, 11},
       {"   mode\n  time\n", eql::EqlMode::kTime, 10},
-      {"/other/\n  ka02\n", std::nullopt, 8},
-      {"a stray line\n", std::nullopt, 8},
+      {"/other/\n  ka02\n", std::nullopt, 0},
+      {"a stray line\n", std::nullopt, 0},
   };
   for (const Case& c : cases) {
     const std::string text = kEqlinStart + c.after;
     const eql::EqlInput input = eql::read_eql_input(text, run::InputSections(text), 2);
     EXPECT_EQ(input.mode, c.mode) << c.after;
-    EXPECT_EQ(input.eqlin_lines.last, c.last_line) << c.after;
+    EXPECT_EQ(input.eqlin_lines.last, 8u) << c.after;
+    if (c.mode) {
+      EXPECT_EQ(input.mode_lines.first, 9u);
+      EXPECT_EQ(input.mode_lines.last, c.last_line) << c.after;
+    }
   }
   const std::string bad = kEqlinStart + "   mode\n  slow\n";
   try {
@@ -396,6 +400,10 @@ TEST(EqlMode, TheFolderOfAFrequencyDependentMode) {
   std::string out, err;
   ASSERT_EQ(run_eql(dir.path(), {"--eql-mode", "time"}, out, err), 0) << err;
   EXPECT_TRUE(fs::exists(dir.path() / "vem-yx-eql" / "vem-yx.odt"));
+  // The copy leaves the mode out with the rest of /eqlin/.
+  const std::string copy = testing_util::read_file(dir.path() / "vem-yx-eql" / "vem-yx.idt");
+  EXPECT_EQ(copy.find("fdel"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("/motin/\n h\n 0.01\n"), std::string::npos) << copy;
   EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-eql" / "properties.csv"));
 
   ASSERT_EQ(run_eql(dir.path(), {}, out, err), 0) << err;
