@@ -72,7 +72,14 @@ Complex VaryingGround::modulus_at(std::size_t m, double frequency_hz) const {
          modulus_factor(model_.modulus, properties_.damping_at(m, frequency_hz));
 }
 
-void VaryingGround::cross(std::size_t k, double d_omega, std::vector<Complex>& a,
+void VaryingGround::velocities(std::size_t k, double d_omega, std::vector<Complex>& out) const {
+  for (std::size_t j = 0; j < out.size(); ++j)
+    out[j] = std::sqrt(modulus_at(k, static_cast<double>(j) * d_omega / common::kTwoPi) /
+                       layers_[k].density);
+}
+
+void VaryingGround::cross(std::size_t k, double d_omega, const std::vector<Complex>& velocity,
+                          const std::vector<Complex>& velocity_below, std::vector<Complex>& a,
                           std::vector<Complex>& b, std::vector<int>& exponent, Complex* top,
                           Complex* strain) const {
   const Complex i(0.0, 1.0);
@@ -80,11 +87,8 @@ void VaryingGround::cross(std::size_t k, double d_omega, std::vector<Complex>& a
   const double half_thickness = 0.5 * layers_[k].thickness;
   for (std::size_t j = 0; j < a.size(); ++j) {
     const double omega = static_cast<double>(j) * d_omega;
-    const double frequency = omega / common::kTwoPi;
-    const Complex velocity = std::sqrt(modulus_at(k, frequency) / rho);
-    const Complex velocity_below = std::sqrt(modulus_at(k + 1, frequency) / rho_below);
-    const Complex alpha = (rho * velocity) / (rho_below * velocity_below);
-    const Complex wave_number = omega / velocity;
+    const Complex alpha = (rho * velocity[j]) / (rho_below * velocity_below[j]);
+    const Complex wave_number = omega / velocity[j];
     const Complex up = std::exp(i * wave_number * half_thickness);
     const Complex down = 1.0 / up;
     if (top) top[j] = a[j] + b[j];
@@ -104,46 +108,78 @@ void VaryingGround::cross(std::size_t k, double d_omega, std::vector<Complex>& a
   }
 }
 
+namespace {
+
+// Up to this many bytes of rows a sweep keeps them all and descends once; beyond, it descends
+// twice (first to the input's layer), so that a deep ground holds a few rows of bins.
+constexpr std::size_t kRowsKept = std::size_t{64} << 20;
+
+}  // namespace
+
 void VaryingGround::sweep(double d_omega, std::size_t bins, bool with_top, const LayerRows& rows,
                           std::vector<Complex>* input_top) const {
   const std::size_t n = layers_.size() - 1;  // soil layers
   const std::size_t input = input_layer();
   const bool outcrop = !model_.input || model_.input->type == common::InputType::kOutcrop;
-  // First down to the input's layer for what every motion is divided by, then down again,
-  // handing each layer over as it is crossed: a few rows of bins, however deep the ground.
-  std::vector<Complex> a(bins, Complex(1.0, 0.0)), b(bins, Complex(1.0, 0.0));
-  std::vector<int> exponent(bins, 0);
-  for (std::size_t k = 0; k < input; ++k) cross(k, d_omega, a, b, exponent, nullptr, nullptr);
-  std::vector<Complex> per(bins);
-  for (std::size_t j = 0; j < bins; ++j)
-    per[j] = outcrop ? Complex(0.5, 0.0) / a[j] : Complex(1.0, 0.0) / (a[j] + b[j]);
-  const std::vector<int> input_exponent = exponent;
-  if (input_top) {
-    input_top->resize(bins);
-    for (std::size_t j = 0; j < bins; ++j) (*input_top)[j] = (a[j] + b[j]) * per[j];
-  }
-  std::fill(a.begin(), a.end(), Complex(1.0, 0.0));
-  std::fill(b.begin(), b.end(), Complex(1.0, 0.0));
-  std::fill(exponent.begin(), exponent.end(), 0);
-  std::vector<Complex> top(with_top ? bins : 0), strain(bins);
-  std::vector<int> at_top;
-  const auto per_input = [&](std::vector<Complex>& row) {
-    for (std::size_t j = 0; j < bins; ++j) {
-      const Complex value = row[j] * per[j];
-      const int shift = at_top[j] - input_exponent[j];
-      row[j] = Complex(std::ldexp(value.real(), shift), std::ldexp(value.imag(), shift));
+  const bool keep = (n + 1) * bins * (with_top ? 2 : 1) * sizeof(Complex) <= kRowsKept;
+  const std::size_t kept = keep ? n + 1 : 1;
+  std::vector<Complex> a(bins), b(bins), per(bins);
+  std::vector<int> exponent(bins), input_exponent;
+  std::vector<Complex> velocity(bins), velocity_below(bins);
+  std::vector<std::vector<Complex>> top(with_top ? kept : 0, std::vector<Complex>(bins));
+  std::vector<std::vector<Complex>> strain(kept, std::vector<Complex>(bins));
+  std::vector<std::vector<int>> at_top(kept);
+  const auto row = [&](auto& values, std::size_t k) -> auto& { return values[keep ? k : 0]; };
+  const auto hand_over = [&](std::size_t k) {
+    const auto per_input = [&](std::vector<Complex>& values) {
+      const std::vector<int>& shifts = row(at_top, k);
+      for (std::size_t j = 0; j < bins; ++j) {
+        const Complex value = values[j] * per[j];
+        const int shift = shifts[j] - input_exponent[j];
+        values[j] = Complex(std::ldexp(value.real(), shift), std::ldexp(value.imag(), shift));
+      }
+    };
+    if (k < n) per_input(row(strain, k));
+    if (with_top) per_input(row(top, k));
+    rows(k, with_top ? std::span<const Complex>(row(top, k)) : std::span<const Complex>(),
+         k < n ? std::span<const Complex>(row(strain, k)) : std::span<const Complex>());
+  };
+  // One descent from the surface to the top of layer `last`, handing each layer over as it
+  // goes when `each`.
+  const auto descend = [&](std::size_t last, bool each) {
+    std::fill(a.begin(), a.end(), Complex(1.0, 0.0));
+    std::fill(b.begin(), b.end(), Complex(1.0, 0.0));
+    std::fill(exponent.begin(), exponent.end(), 0);
+    velocities(0, d_omega, velocity);
+    for (std::size_t k = 0; k <= last; ++k) {
+      if (k == input) {
+        for (std::size_t j = 0; j < bins; ++j)
+          per[j] = outcrop ? Complex(0.5, 0.0) / a[j] : Complex(1.0, 0.0) / (a[j] + b[j]);
+        input_exponent = exponent;
+        if (input_top) {
+          input_top->resize(bins);
+          for (std::size_t j = 0; j < bins; ++j) (*input_top)[j] = (a[j] + b[j]) * per[j];
+        }
+      }
+      if (k == last && k < n && !each) return;
+      row(at_top, k) = exponent;
+      if (k < n) {
+        velocities(k + 1, d_omega, velocity_below);
+        cross(k, d_omega, velocity, velocity_below, a, b, exponent,
+              with_top ? row(top, k).data() : nullptr, row(strain, k).data());
+        std::swap(velocity, velocity_below);
+      } else if (with_top) {
+        for (std::size_t j = 0; j < bins; ++j) row(top, k)[j] = a[j] + b[j];
+      }
+      if (each) hand_over(k);
     }
   };
-  for (std::size_t k = 0; k <= n; ++k) {
-    at_top = exponent;
-    if (k < n) {
-      cross(k, d_omega, a, b, exponent, with_top ? top.data() : nullptr, strain.data());
-      per_input(strain);
-    } else if (with_top) {
-      for (std::size_t j = 0; j < bins; ++j) top[j] = a[j] + b[j];
-    }
-    if (with_top) per_input(top);
-    rows(k, top, k < n ? std::span<const Complex>(strain) : std::span<const Complex>());
+  if (keep) {
+    descend(n, false);
+    for (std::size_t k = 0; k <= n; ++k) hand_over(k);
+  } else {
+    descend(input, false);  // what every motion is divided by, first
+    descend(n, true);
   }
 }
 

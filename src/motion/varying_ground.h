@@ -57,10 +57,14 @@ class VaryingGround {
   std::span<const common::Layer> low_layers() const { return low_layers_; }
 
  private:
-  // Crosses soil layer k for every bin: the motion at its top and the strain at its middle
-  // (when asked), (a, b) at its bottom in place.
-  void cross(std::size_t k, double d_omega, std::vector<Complex>& a, std::vector<Complex>& b,
-             std::vector<int>& exponent, Complex* top, Complex* strain) const;
+  // The complex velocity of layer k at every bin.
+  void velocities(std::size_t k, double d_omega, std::vector<Complex>& out) const;
+  // Crosses soil layer k (of `velocity`, over the layer of `velocity_below`) for every bin: the
+  // motion at its top and the strain at its middle (when asked), (a, b) at its bottom in place.
+  void cross(std::size_t k, double d_omega, const std::vector<Complex>& velocity,
+             const std::vector<Complex>& velocity_below, std::vector<Complex>& a,
+             std::vector<Complex>& b, std::vector<int>& exponent, Complex* top,
+             Complex* strain) const;
 
   std::vector<common::Layer> layers_;
   FrequencyProperties properties_;
