@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/exit_status.h"
 #include "eql/iteration.h"
 #include "eql/strain_analysis.h"
 
@@ -153,6 +154,13 @@ FrequencyDependentResult iterate_frequency_dependent(EqlMode mode, std::span<con
       std::vector<double> strains = mode == EqlMode::kKa02
                                         ? ka02_strains(amplitudes[j], df, effective, grid)
                                         : fdel_strains(amplitudes[j], df, effective, grid);
+      for (const double strain : strains)
+        if (!std::isfinite(strain))
+          common::refuse(common::kExitInternal,
+                         "the strain per frequency at the middle of " +
+                             (j < names.size() ? names[j] : "layer " + std::to_string(j + 1)) +
+                             " in iteration " + std::to_string(iteration) +
+                             " is not finite, although its peak strain is: an internal error");
       std::vector<double>& gmod = next.gmod.emplace_back(grid.points);
       std::vector<double>& damping = next.damping.emplace_back(grid.points);
       for (std::size_t i = 0; i < grid.points; ++i) {
