@@ -14,13 +14,31 @@ namespace {
 // Beyond this a bin's amplitudes are brought back by a power of two, as GroundTransfer does.
 constexpr double kRescaleAbove = 0x1p256;
 
+// The slope per grid step at point k of a monotone piecewise cubic through `values`: the
+// harmonic mean of the secants on both sides where they have the same sign, else 0, and 0 at
+// both ends (Fritsch and Butland 1984).
+double slope(const std::vector<double>& values, std::size_t k) {
+  if (k == 0 || k + 1 >= values.size()) return 0.0;
+  const double left = values[k] - values[k - 1], right = values[k + 1] - values[k];
+  if (!(left * right > 0.0)) return 0.0;
+  return 2.0 * left * right / (left + right);
+}
+
+// Between the grid's points a cubic Hermite with those slopes: continuous in its slope, so that
+// the transfer functions have no kink at every grid point (whose responses would decay as 1/t²
+// and keep the padding from settling), and within the values at both ends of its interval, so
+// that G/Gmax stays at most 1 and the damping positive.
 double interpolated(const std::vector<double>& values, double step_hz, double frequency_hz) {
   const std::size_t last = values.size() - 1;
   const double at = step_hz > 0.0 ? frequency_hz / step_hz : 0.0;
   if (!(at < static_cast<double>(last))) return values[last];
+  if (!(at > 0.0)) return values[0];
   const auto i = static_cast<std::size_t>(at);
-  const double t = at - static_cast<double>(i);
-  return values[i] + t * (values[i + 1] - values[i]);
+  // Flat between two equal values (both slopes are 0): exactly that value.
+  if (values[i] == values[i + 1]) return values[i];
+  const double t = at - static_cast<double>(i), t2 = t * t, t3 = t2 * t;
+  return (2.0 * t3 - 3.0 * t2 + 1.0) * values[i] + (t3 - 2.0 * t2 + t) * slope(values, i) +
+         (3.0 * t2 - 2.0 * t3) * values[i + 1] + (t3 - t2) * slope(values, i + 1);
 }
 
 }  // namespace

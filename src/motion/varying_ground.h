@@ -16,8 +16,9 @@
 
 namespace motion {
 
-/// The soil layers' properties on the frequencies i·step_hz, i = 0 .. points − 1, linear in
-/// frequency between them and constant beyond the last. Below the first frequency above zero
+/// The soil layers' properties on the frequencies i·step_hz, i = 0 .. points − 1, a monotone
+/// piecewise cubic of frequency between them (Fritsch–Butland slopes, 0 at both ends) and
+/// constant beyond the last. Below the first frequency above zero
 /// the properties there hold (VaryingGround enforces it): the zero bin carries no vibration,
 /// and the zero-frequency step and kink of the transfer functions are then those of a ground of
 /// constant properties, which ground_kinks computes.

@@ -54,8 +54,7 @@ std::vector<common::Layer> two_layers() {
           layer(0.0, 2.1, 800000.0, 0.02)};
 }
 
-// Properties that fall and damp with frequency, linear on the grid (1 Hz, 0 .. 50 Hz) and so
-// exactly the closed forms below between its points; held below 1 Hz and beyond 50 Hz.
+// Properties that fall and damp with frequency on a grid of 1 Hz, 0 .. 50 Hz.
 constexpr double kStep = 1.0;
 constexpr std::size_t kPoints = 51;
 double gmod_of(const common::Layer& l, double f) {
@@ -79,11 +78,33 @@ motion::FrequencyProperties falling(const std::vector<common::Layer>& layers) {
   }
   return p;
 }
-std::vector<common::Layer> at_frequency(const std::vector<common::Layer>& layers, double f) {
+/// The monotone piecewise cubic through grid values v at i·step (Fritsch and Butland's slopes,
+/// the harmonic mean of the secants where they agree in sign, 0 at the ends), constant beyond,
+/// the first step's value held below it.
+double pchip(std::vector<double> v, double step, double f) {
+  v[0] = v[1];
+  const std::size_t n = v.size();
+  const double x = f / step;
+  if (x >= static_cast<double>(n - 1)) return v[n - 1];
+  const auto slope = [&](std::size_t k) {
+    if (k == 0 || k == n - 1) return 0.0;
+    const double l = v[k] - v[k - 1], r = v[k + 1] - v[k];
+    return l * r > 0.0 ? 2.0 * l * r / (l + r) : 0.0;
+  };
+  const auto i = static_cast<std::size_t>(x);
+  const double t = x - static_cast<double>(i);
+  const double h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
+  const double h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
+  return h00 * v[i] + h10 * slope(i) + h01 * v[i + 1] + h11 * slope(i + 1);
+}
+
+/// The ground of `layers` with the soil layers' properties `p` at frequency f.
+std::vector<common::Layer> at_frequency(const std::vector<common::Layer>& layers,
+                                        const motion::FrequencyProperties& p, double f) {
   std::vector<common::Layer> out = layers;
   for (std::size_t m = 0; m + 1 < out.size(); ++m)
-    out[m] = layer(layers[m].thickness, layers[m].density, gmod_of(layers[m], f),
-                   damping_of(layers[m], f));
+    out[m] = layer(layers[m].thickness, layers[m].density, pchip(p.gmod[m], p.step_hz, f),
+                   pchip(p.damping[m], p.step_hz, f));
   return out;
 }
 
@@ -108,7 +129,8 @@ TEST(VaryingGround, EachBinIsTheGroundOfItsFrequency) {
        common::InputType::kWithin},
   };
   for (const Case& c : cases) {
-    const motion::VaryingGround ground(layers, falling(layers), c.model);
+    const motion::FrequencyProperties p = falling(layers);
+    const motion::VaryingGround ground(layers, p, c.model);
     const double d_omega = common::kTwoPi * 0.37;
     ground.sweep(d_omega, 150, true,
                  [&](std::size_t m, std::span<const std::complex<double>> top,
@@ -116,7 +138,7 @@ TEST(VaryingGround, EachBinIsTheGroundOfItsFrequency) {
                    for (std::size_t j = 1; j < 150; j += 7) {
                      const double f = 0.37 * static_cast<double>(j);
                      const reference::Transfer want = reference::transfer(
-                         at_frequency(layers, f), static_cast<long double>(j) * d_omega, c.input,
+                         at_frequency(layers, p, f), static_cast<long double>(j) * d_omega, c.input,
                          c.type, c.model.modulus);
                      EXPECT_LT(relative(top[j], want.top[m]), 1e-11) << m << " " << j;
                      if (!strain.empty()) {
@@ -132,14 +154,15 @@ TEST(VaryingGround, EachBinIsTheGroundOfItsFrequency) {
 TEST(VaryingGround, MotionsAgreeWithTheLimitOfInfinitePadding) {
   const std::vector<common::Layer> layers = two_layers();
   const std::vector<double> input = record();
-  const motion::VaryingGround ground(layers, falling(layers));
+  const motion::FrequencyProperties p = falling(layers);
+  const motion::VaryingGround ground(layers, p);
   const motion::GroundMotions motions =
       motion::varying_ground_motions(input, kTint, ground, kAccUnit);
   const std::vector<std::vector<double>> want =
       reference::responses(input, kTint, 2, [&](long double omega, std::span<LComplex> values) {
         const double f = static_cast<double>(omega / (2.0L * std::acos(-1.0L)));
         const reference::Transfer t =
-            reference::transfer(at_frequency(layers, f), omega, 2, common::InputType::kOutcrop);
+            reference::transfer(at_frequency(layers, p, f), omega, 2, common::InputType::kOutcrop);
         values[0] = t.top[0];
         values[1] = t.strain[1] * (-static_cast<long double>(kAccUnit) / (omega * omega));
       });
@@ -151,6 +174,40 @@ TEST(VaryingGround, MotionsAgreeWithTheLimitOfInfinitePadding) {
   }
   EXPECT_LT(error, 1e-6 * peak);
   EXPECT_NEAR(motions.peak_strain_mid[1], strain_peak, 1e-6 * strain_peak);
+}
+
+// The final analysis's ground, the properties per frequency the iteration ends on, against the
+// same limit, the properties interpolated here between the grid's frequencies.
+TEST(VaryingGround, TheFinalAnalysisAgreesWithTheLimitOfInfinitePadding) {
+  std::vector<common::Layer> layers = two_layers();
+  eql::LayerCurve curve;
+  curve.model = eql::CurveModel::kTable;
+  curve.table.strain_pct = {1e-4, 1e-2, 1.0};
+  curve.table.g_ratio = {1.0, 0.7, 0.1};
+  curve.table.damping_pct = {2.0, 6.0, 20.0};
+  std::vector<double> input = record();
+  for (double& v : input) v *= 8.0;
+  const std::vector<eql::LayerCurve> curves = {curve, curve};
+  const eql::FrequencyDependentResult result = eql::iterate_frequency_dependent(
+      eql::EqlMode::kKa02, input, {0.65, 1.0, 3, kTint, kAccUnit}, layers, curves);
+  const motion::FrequencyProperties& p = result.properties;
+  const motion::GroundMotions motions =
+      motion::varying_ground_motions(input, kTint, motion::VaryingGround(layers, p), kAccUnit);
+  const std::vector<std::vector<double>> want =
+      reference::responses(input, kTint, 1, [&](long double omega, std::span<LComplex> values) {
+        const double f = static_cast<double>(omega / (2.0L * std::acos(-1.0L)));
+        values[0] =
+            reference::transfer(at_frequency(layers, p, f), omega, 2, common::InputType::kOutcrop)
+                .top[0];
+      });
+  double peak = 0.0, error = 0.0;
+  for (std::size_t t = 0; t < input.size(); ++t) {
+    peak = std::max(peak, std::abs(want[0][t]));
+    error = std::max(error, std::abs(motions.surface[t] - want[0][t]));
+  }
+  EXPECT_GT(p.gmod[0].back() / p.gmod[0][1], 1.5);  // properties that do vary
+  EXPECT_TRUE(motions.padding_converged);
+  EXPECT_LT(error, 1e-6 * peak);
 }
 
 // With the same properties at every frequency the ground is the time mode's: the motions of
@@ -298,10 +355,8 @@ TEST(FrequencyDependentStrains, FollowTheirDefinitionsOnAnIndependentSpectrum) {
         EXPECT_DOUBLE_EQ(result.properties.damping[m][i], value.damping_pct / 100.0);
       }
       // iterations.csv's row: the strain at the spectrum's mean frequency.
-      const double at = mean / grid.step_hz;
-      const auto i = static_cast<std::size_t>(at);
       EXPECT_NEAR(result.iteration.steps[0].layers[m].strain_eff_pct,
-                  want[i] + (at - i) * (want[i + 1] - want[i]), 1e-9 * effective);
+                  pchip(want, grid.step_hz, mean), 1e-9 * effective);
     }
   }
 }
