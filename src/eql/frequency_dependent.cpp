@@ -139,21 +139,24 @@ FrequencyDependentResult iterate_frequency_dependent(EqlMode mode, std::span<con
           *std::max_element(used.damping[j].begin(), used.damping[j].end());
     require_usable_damping(most_damped, model, iteration, names);
     const motion::VaryingGround ground(layers, used, model);
-    std::vector<std::vector<double>> amplitudes;
-    std::vector<double> peak_pct = analysis.peak_strains(ground, amplitudes);
-    require_finite(peak_pct, ground.low_layers(), settings.time_step, iteration, names);
-    for (double& peak : peak_pct) peak *= 100.0;
-    const double df = 1.0 / (static_cast<double>(*analysis.padded()) * settings.time_step);
+    // Each layer's strains per frequency as its spectrum comes: one row of amplitudes at a time.
+    std::vector<std::vector<double>> strains_of(n_soil);
+    std::vector<double> mean_of(n_soil);
+    const std::vector<double> peaks = analysis.peak_strains(
+        ground, [&](std::size_t m, std::span<const double> amplitude, double peak, double df) {
+          const double effective = settings.ratio * (100.0 * peak);
+          strains_of[m] = mode == EqlMode::kKa02 ? ka02_strains(amplitude, df, effective, grid)
+                                                 : fdel_strains(amplitude, df, effective, grid);
+          mean_of[m] = mean_frequency(amplitude, df);
+        });
+    require_finite(peaks, ground.low_layers(), settings.time_step, iteration, names);
 
     motion::FrequencyProperties next;
     next.step_hz = grid.step_hz;
     result.strain_pct.clear();
     IterationStep step;
     for (std::size_t j = 0; j < n_soil; ++j) {
-      const double effective = settings.ratio * peak_pct[j];
-      std::vector<double> strains = mode == EqlMode::kKa02
-                                        ? ka02_strains(amplitudes[j], df, effective, grid)
-                                        : fdel_strains(amplitudes[j], df, effective, grid);
+      std::vector<double> strains = std::move(strains_of[j]);
       for (const double strain : strains)
         if (!std::isfinite(strain))
           common::refuse(common::kExitInternal,
@@ -169,7 +172,7 @@ FrequencyDependentResult iterate_frequency_dependent(EqlMode mode, std::span<con
         damping[i] = at.damping_ratio;
       }
       // The row of iterations.csv: everything at the strain spectrum's mean frequency.
-      const double mean = mean_frequency(amplitudes[j], df);
+      const double mean = mean_of[j];
       LayerStep layer;
       layer.strain_eff_pct = on_grid(strains, grid.step_hz, mean);
       layer.gmod = on_grid(gmod, grid.step_hz, mean);

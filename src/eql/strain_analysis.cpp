@@ -90,15 +90,15 @@ std::vector<double> StrainAnalysis::peak_strains(std::span<const common::Layer> 
 std::vector<double> StrainAnalysis::varying_peaks_on(Length& length,
                                                      const motion::VaryingGround& ground,
                                                      const motion::GroundKinks& kinks,
-                                                     std::vector<std::vector<double>>& amplitudes) {
+                                                     const StrainSpectrum& spectra) {
   motion::RealTransform& transform = transforms_(length.padded);
-  const double d_omega = common::kTwoPi / (static_cast<double>(length.padded) * time_step_);
+  const double df = 1.0 / (static_cast<double>(length.padded) * time_step_);
   const std::span<std::complex<double>> spectrum = transform.spectrum_buffer();
   const std::span<const double> signal = transform.signal_buffer();
   const double scale = 1.0 / static_cast<double>(length.padded);
   std::vector<double> peaks;
-  amplitudes.clear();
-  ground.sweep(d_omega, transform.bins(), false,
+  std::vector<double> amplitude(spectrum.size());
+  ground.sweep(common::kTwoPi * df, transform.bins(), false,
                [&](std::size_t m, std::span<const std::complex<double>>,
                    std::span<const std::complex<double>> strain) {
                  if (strain.empty()) return;
@@ -106,20 +106,21 @@ std::vector<double> StrainAnalysis::varying_peaks_on(Length& length,
                      strain, length.displacement, length.spectrum[0], acc_unit_,
                      motion::quasi_static_strain(ground.low(), ground.low_layers(), m),
                      std::complex<double>(1.0, 0.0), spectrum);
-                 std::vector<double>& amplitude = amplitudes.emplace_back(spectrum.size());
+                 // The inverse transform works in place: the amplitudes first.
                  for (std::size_t j = 0; j < spectrum.size(); ++j)
                    amplitude[j] = std::abs(spectrum[j]);
                  transform.inverse_in_place();
                  peaks.push_back(length.remainder->peak(signal, kinks.strain[m]) * scale);
+                 spectra(m, amplitude, peaks.back(), df);
                });
   return peaks;
 }
 
 std::vector<double> StrainAnalysis::peak_strains(const motion::VaryingGround& ground,
-                                                 std::vector<std::vector<double>>& amplitudes) {
+                                                 const StrainSpectrum& spectra) {
   const motion::GroundKinks kinks = motion::ground_kinks(
       ground.low(), ground.low_layers(), time_step_, acc_unit_, ground.input_layer());
-  return choose_length([&](Length& at) { return varying_peaks_on(at, ground, kinks, amplitudes); });
+  return choose_length([&](Length& at) { return varying_peaks_on(at, ground, kinks, spectra); });
 }
 
 }  // namespace eql
