@@ -101,7 +101,7 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "strain spectrum) or fdel (per frequency, the strain spectrum over its peak); "
                  "overrides mode of /eqlin/")
       ->type_name("time|ka02|fdel")
-      ->check(CLI::IsMember({"time", "ka02", "fdel"}));
+      ->check(CLI::IsMember({"time", "ka02", "fdel"}).description(""));
   motion::GroundOverrides ground;
   motion::add_ground_options(app, ground);
   app.footer(
