@@ -37,6 +37,8 @@ inline constexpr std::string_view kSummaryHeader = "quantity,value";
 // vem-yx-eql/
 inline constexpr const char* kIterationsFile = "iterations.csv";
 inline constexpr const char* kCurvesFile = "curves.csv";
+/// vem-yx-eql's properties per frequency, in its modes whose properties depend on frequency.
+inline constexpr const char* kPropertiesFile = "properties.csv";
 inline constexpr std::string_view kIterationsHeader =
     "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited,sublayer,"
     "gmod_used,damping_used_pct,residual_pct";
@@ -45,6 +47,7 @@ inline constexpr std::string_view kIterationsHeader =
 inline constexpr std::string_view kIterationsHeaderWithoutSublayer =
     "iteration,layer,strain_eff_pct,g_ratio,damping_pct,gmod,change_pct,limited";
 inline constexpr std::string_view kCurvesHeader = "layer,strain_pct,g_ratio,damping_pct";
+inline constexpr std::string_view kPropertiesHeader = "layer,frequency_hz,g_ratio,damping_pct";
 
 // vem-yx-rvt/ (spectra.csv, profile.csv and summary.csv in vem-yx-motion's layouts)
 inline constexpr const char* kFasFile = "fas.csv";

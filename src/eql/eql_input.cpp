@@ -215,6 +215,43 @@ TableCurve read_table(SectionReader& in, int number_of_table) {
   return curve;
 }
 
+bool is_blank(const std::string& line) {
+  return line.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+/// The optional group after the curve lines, as /motin/ has one: a header line, then the mode's
+/// name as the first item of the next line; none when the next section (or the end) comes
+/// before a name.
+std::optional<EqlMode> read_mode(SectionReader& in) {
+  const std::streampos start = in.position();
+  std::string line;
+  bool found = false;
+  while (!found && in.next_line(line)) {
+    if (line.starts_with('/')) break;
+    found = !is_blank(line);
+  }
+  if (!found) {
+    in.go_to(start);
+    return std::nullopt;
+  }
+  std::string name;
+  while (name.empty() && in.next_line(line)) {
+    if (line.starts_with('/')) break;
+    const std::size_t first = line.find_first_not_of(" \t,");
+    if (first == std::string::npos) continue;
+    name = line.substr(first, line.find_first_of(" \t,\r", first) - first);
+  }
+  // A stray line before the next section is no group.
+  if (name.empty()) {
+    in.go_to(start);
+    return std::nullopt;
+  }
+  const std::optional<EqlMode> mode = eql_mode_named(name);
+  if (!mode)
+    refuse("Mode " + common::quoted(name) + " of " + kEqlin + " is not one of " + kEqlModeNames);
+  return mode;
+}
+
 }  // namespace
 
 EqlInput read_eql_input(const std::string& text, const run::InputSections& sections, int n_layers) {
@@ -246,6 +283,17 @@ EqlInput read_eql_input(const std::string& text, const run::InputSections& secti
   for (int line = 1; line <= ncurv; ++line)
     input.curve_lines.push_back(read_curve_line(in, line, n_layers));
   input.eqlin_lines = in.span();
+  // A section whose lines ran into the next key (no curve header after ncurv = 0) has ended.
+  const std::size_t body =
+      static_cast<std::size_t>(sections.body(text, kEqlin)->data() - text.data());
+  const std::size_t reached =
+      std::min(static_cast<std::size_t>(static_cast<std::streamoff>(in.position())), text.size());
+  const std::string_view passed =
+      std::string_view(text).substr(body, reached - std::min(body, reached));
+  if (!passed.starts_with('/') && passed.find("\n/") == std::string_view::npos) {
+    input.mode = read_mode(in);
+    if (input.mode) input.mode_lines = {input.eqlin_lines.last + 1, in.span().last};
+  }
 
   if (in.find(kEqtab)) {
     input.has_eqtab = true;

@@ -1,6 +1,7 @@
 // The sections of the input data file that only the strain-compatible analysis reads.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "common/settings.h"
 #include "eql/curve_models.h"
 #include "eql/curves.h"
+#include "eql/eql_mode.h"
 #include "eql/section_reader.h"
 #include "eql/soil.h"
 #include "run/load_run.h"
@@ -35,8 +37,13 @@ struct EqlInput {
   double gamw = 0.0;    // gamw: unit weight of water
   double grav = 0.0;    // grav: turns rho into unit weight
   std::vector<CurveLine> curve_lines;
+  /// The optional group after the curve lines: how the effective strains are taken.
+  std::optional<EqlMode> mode;
   std::vector<TableCurve> tables;  ///< the tables of /eqtab/, table 1 first
+  /// Its lines up to the last curve line (what a randomized study rewrites), and those of the
+  /// mode's group after them, when given.
   LineSpan eqlin_lines;
+  LineSpan mode_lines;
   bool has_eqtab = false;
   LineSpan eqtab_lines;
 };

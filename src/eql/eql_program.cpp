@@ -16,6 +16,7 @@
 #include "motion/ground_options.h"
 #include "motion/motion_input.h"
 #include "motion/motion_program.h"
+#include "motion/varying_ground.h"
 #include "run/run_driver.h"
 
 namespace eql {
@@ -93,6 +94,14 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
                  "properties the analysis before gave)")
       ->type_name("anderson|substitution")
       ->check(CLI::IsMember({"anderson", "substitution"}));
+  std::string mode;
+  app.add_option("--eql-mode", mode,
+                 "how the effective strains are taken: time (one a layer, ratio times the peak "
+                 "strain; the default), ka02 (per frequency, Kausel and Assimaki's smoothed "
+                 "strain spectrum) or fdel (per frequency, the strain spectrum over its peak); "
+                 "overrides mode of /eqlin/")
+      ->type_name("time|ka02|fdel")
+      ->check(CLI::IsMember({"time", "ka02", "fdel"}).description(""));
   motion::GroundOverrides ground;
   motion::add_ground_options(app, ground);
   app.footer(
@@ -107,7 +116,11 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
       "properties\n"
       "                  used and the residual in every analysis (iteration), rejected trials\n"
       "                  included\n"
-      "  curves.csv      the curves the analysis used, sampled for plots\n\n"
+      "  curves.csv      the curves the analysis used, sampled for plots\n"
+      "With --eql-mode ka02 or fdel (properties that depend on frequency, which vem-yx cannot\n"
+      "take): vem-yx-motion/, iterations.csv (at each layer's mean frequency), curves.csv and\n"
+      "  properties.csv  layer,frequency_hz,g_ratio,damping_pct of the final analysis\n"
+      "and neither the input copy nor vem-yx's run files.\n\n"
       "Exit status: 0 converged; 2 the input or its record cannot be used; 3 no record data; 4\n"
       "the spectral window is refused; 5 a file cannot be read or written; 6 not converged\n"
       "within maxit or an effective strain above --strain-limit (every file written); 64 a\n"
@@ -119,6 +132,7 @@ std::optional<ProgramOptions> parse_options(const std::vector<std::string>& args
   options.eql.strain_limit_pct = strain_limit;
   options.eql.method =
       method == "substitution" ? IterationMethod::kSubstitution : IterationMethod::kAnderson;
+  if (!mode.empty()) options.eql.mode = eql_mode_named(mode);
   options.eql.input_layer = ground.input_layer;
   options.eql.input_type = ground.input_type;
   options.eql.complex_modulus = ground.complex_modulus;
@@ -194,6 +208,110 @@ std::string percent(double fraction) {
   return text.str();
 }
 
+/// What the console tells after the folder is written: the iteration's end, the layers held
+/// at their curve's end, then `written` (the writer's lines); the status and its reason.
+EqlReport told_report(const run::LoadedRun& run, const EqlAnalysis& analysis,
+                      const std::string& written) {
+  const EqlInput& eql = analysis.input;
+  const std::vector<IterationStep>& steps = analysis.result.steps;
+  const double change = steps.back().change;
+  std::ostringstream out;
+  out << kProgram << ": " << (analysis.converged ? "converged" : "NOT converged") << " after "
+      << steps.size() << (steps.size() == 1 ? " iteration" : " iterations") << ", last change "
+      << percent(change) << " (tol " << eql.tol << " %)\n";
+  std::size_t limited = 0;
+  for (const LayerStep& layer : steps.back().layers) limited += layer.limited;
+  if (limited > 0)
+    out << kProgram << ": " << limited
+        << " layer(s) strained beyond the end of their curve, held there (column limited of "
+        << common::kIterationsFile << ")\n";
+  out << written;
+  EqlReport report;
+  report.out = out.str();
+  const int strained = analysis.result.strain_limit_layer;
+  if (strained != 0) {
+    std::ostringstream err;
+    err << kProgram << ": the effective strain of "
+        << layer_name(run, static_cast<std::size_t>(strained - 1)) << ", "
+        << steps.back().layers[static_cast<std::size_t>(strained - 1)].strain_eff_pct
+        << " % in iteration " << steps.size() << ", exceeds --strain-limit "
+        << *analysis.strain_limit_pct
+        << " %: the iteration stopped there; the files hold the ground of that iteration\n";
+    report.err = err.str();
+    report.status = common::kExitNotConverged;
+  } else if (!analysis.converged) {
+    std::ostringstream err;
+    err << kProgram << ": not converged within maxit = " << eql.maxit
+        << " iterations: the last change " << percent(change) << " is above tol = " << eql.tol
+        << " %; the files hold the ground of the last iteration\n";
+    report.err = err.str();
+    report.status = common::kExitNotConverged;
+  }
+  return report;
+}
+
+/// The strain-compatible properties per frequency: one row per computational layer and grid
+/// frequency, the layers from the top.
+std::string properties_csv(const EqlAnalysis& analysis, const common::Ground& ground) {
+  common::CsvWriter csv(common::kPropertiesHeader, common::kShortestDigits);
+  const motion::FrequencyProperties& properties = analysis.frequency_properties;
+  for (std::size_t j = 0; j < properties.gmod.size(); ++j)
+    for (std::size_t i = 0; i < properties.points(); ++i) {
+      csv.integer(ground.layer[j]).number(static_cast<double>(i) * properties.step_hz);
+      csv.number(properties.gmod[j][i] / ground.layers[j].modulus);
+      csv.number(100.0 * properties.damping[j][i]).end_row();
+    }
+  return csv.str();
+}
+
+/// vem-yx-eql/ of a ground whose properties depend on frequency: vem-yx cannot take it, so
+/// neither the input copy nor vem-yx's run files; the motions of the final analysis,
+/// iterations.csv, curves.csv and properties.csv.
+EqlReport write_frequency_dependent_folder(const fs::path& dir, const run::LoadedRun& run,
+                                           const EqlAnalysis& analysis, int motion_threads) {
+  const fs::path folder = dir / common::kEqlFolder;
+  common::FolderWriter files(folder, folder);
+  const fs::path work = files.path();
+  files.write(common::kIterationsFile, iterations_csv(analysis.result, run.ground));
+  files.write(common::kCurvesFile, curves_csv(analysis.curves));
+  files.write(common::kPropertiesFile, properties_csv(analysis, run.ground));
+  motion::MotionOptions motion_options;
+  motion_options.acc_unit = analysis.acc_unit;
+  motion_options.threads = motion_threads;
+  motion_options.input_layer = analysis.input_layer;
+  motion_options.input_type = analysis.input_type;
+  motion_options.complex_modulus = analysis.ground.complex_modulus;
+  const motion::VaryingGround ground(run.ground.layers, analysis.frequency_properties,
+                                     {analysis.ground.complex_modulus, analysis.ground.location});
+  motion_options.ground_motions = [&](std::span<const double> input,
+                                      motion::TransformCache* transforms) {
+    return motion::varying_ground_motions(input, run.settings.time_step, ground, analysis.acc_unit,
+                                          transforms);
+  };
+  try {
+    motion::Motions motions = motion::analyse(run, motion_options);
+    // The properties at each layer's mean frequency, for what the folder tells of the layers.
+    motions.layers = analysis.layers;
+    motions.vertical_effective_stress = common::mid_layer_vertical_stress(
+        motions.layers, {analysis.input.gwl, analysis.input.gamw, analysis.input.grav});
+    motion::write_motion_folder(work, motions);
+  } catch (const common::Refusal& refusal) {
+    throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +
+                                              folder.string() + ": " + refusal.what());
+  }
+  files.commit();
+  std::ostringstream out;
+  out << kProgram << ": mode " << eql_mode_name(analysis.mode)
+      << ": the properties depend on frequency, which vem-yx cannot take: no "
+      << common::kInputFileName << " copy and no vem-yx run files (" << common::kEchoFileName
+      << ", " << common::kSpectrumFileName << ", " << common::kResponseFileName << ") in "
+      << common::kEqlFolder << "/\n";
+  out << kProgram << ": wrote the strain-compatible ground in " << folder.string() << ": "
+      << common::kMotionFolder << "/, " << common::kIterationsFile << ", "
+      << common::kPropertiesFile << ", " << common::kCurvesFile << "\n";
+  return told_report(run, analysis, out.str());
+}
+
 }  // namespace
 
 EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
@@ -233,8 +351,18 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
     names.push_back(layer_name(run, j));
   }
   const motion::GroundModel model{analysis.ground.complex_modulus, analysis.ground.location};
-  analysis.result =
-      iterate(input, settings, ground.layers, analysis.computational_curves, model, names);
+  analysis.mode = options.mode ? *options.mode : eql.mode.value_or(EqlMode::kTime);
+  analysis.input_layer = options.input_layer;
+  analysis.input_type = options.input_type;
+  if (analysis.mode == EqlMode::kTime) {
+    analysis.result =
+        iterate(input, settings, ground.layers, analysis.computational_curves, model, names);
+  } else {
+    FrequencyDependentResult varying = iterate_frequency_dependent(
+        analysis.mode, input, settings, ground.layers, analysis.computational_curves, model, names);
+    analysis.result = std::move(varying.iteration);
+    analysis.frequency_properties = std::move(varying.properties);
+  }
   analysis.layers = with_properties(ground.layers, analysis.result.properties);
   analysis.converged = analysis.result.converged;
   return analysis;
@@ -242,6 +370,8 @@ EqlAnalysis analyse(const run::LoadedRun& run, const EqlOptions& options) {
 
 EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
                            const EqlAnalysis& analysis, int motion_threads) {
+  if (analysis.mode != EqlMode::kTime)
+    return write_frequency_dependent_folder(dir, run, analysis, motion_threads);
   const fs::path folder = dir / common::kEqlFolder;
   // Everything, vem-yx's run files and the motions too, is made in a folder of its own that
   // takes the old one's place only when complete: never a new input beside old run files.
@@ -293,19 +423,7 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   }
   files.commit();
 
-  const EqlInput& eql = analysis.input;
-  const std::vector<IterationStep>& steps = analysis.result.steps;
-  const double change = steps.back().change;
   std::ostringstream out;
-  out << kProgram << ": " << (analysis.converged ? "converged" : "NOT converged") << " after "
-      << steps.size() << (steps.size() == 1 ? " iteration" : " iterations") << ", last change "
-      << percent(change) << " (tol " << eql.tol << " %)\n";
-  std::size_t limited = 0;
-  for (const LayerStep& layer : steps.back().layers) limited += layer.limited;
-  if (limited > 0)
-    out << kProgram << ": " << limited
-        << " layer(s) strained beyond the end of their curve, held there (column limited of "
-        << common::kIterationsFile << ")\n";
   if (!with_run_files)
     out << kProgram << ": " << beyond_vem_yx << ": no vem-yx run files (" << common::kEchoFileName
         << ", " << common::kSpectrumFileName << ", " << common::kResponseFileName << ") in "
@@ -313,28 +431,7 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   out << kProgram << ": wrote the strain-compatible ground in " << folder.string()
       << ": vem-yx.idt, the record, " << (with_run_files ? "the run files, " : "")
       << common::kMotionFolder << "/, " << common::kIterationsFile << "\n";
-  EqlReport report;
-  report.out = out.str();
-  const int strained = analysis.result.strain_limit_layer;
-  if (strained != 0) {
-    std::ostringstream err;
-    err << kProgram << ": the effective strain of "
-        << layer_name(run, static_cast<std::size_t>(strained - 1)) << ", "
-        << steps.back().layers[static_cast<std::size_t>(strained - 1)].strain_eff_pct
-        << " % in iteration " << steps.size() << ", exceeds --strain-limit "
-        << *analysis.strain_limit_pct
-        << " %: the iteration stopped there; the files hold the ground of that iteration\n";
-    report.err = err.str();
-    report.status = common::kExitNotConverged;
-  } else if (!analysis.converged) {
-    std::ostringstream err;
-    err << kProgram << ": not converged within maxit = " << eql.maxit
-        << " iterations: the last change " << percent(change) << " is above tol = " << eql.tol
-        << " %; the files hold the ground of the last iteration\n";
-    report.err = err.str();
-    report.status = common::kExitNotConverged;
-  }
-  return report;
+  return told_report(run, analysis, out.str());
 }
 
 int run_program(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -12,7 +12,9 @@
 #include "common/ground.h"
 #include "common/settings.h"
 #include "eql/eql_input.h"
+#include "eql/eql_mode.h"
 #include "eql/equivalent_linear.h"
+#include "eql/frequency_dependent.h"
 #include "eql/input_copy.h"
 #include "eql/soil.h"
 #include "motion/ground_options.h"
@@ -29,6 +31,7 @@ struct EqlOptions {
   /// --strain-limit: an effective strain [%] above it ends the iteration, not converged.
   std::optional<double> strain_limit_pct;
   IterationMethod method = IterationMethod::kAnderson;  ///< --method
+  std::optional<EqlMode> mode;  ///< --eql-mode: overrides mode of /eqlin/ (default time)
 };
 
 /// The strain-compatible analysis of a run: its iteration, the ground it ends on, what the files
@@ -45,7 +48,13 @@ struct EqlAnalysis {
   /// The strain-compatible ground: the computational layers (run.ground), the half-space last.
   std::vector<common::Layer> layers;
   bool converged = false;
-  std::optional<double> strain_limit_pct;  ///< of the options
+  std::optional<double> strain_limit_pct;       ///< of the options
+  EqlMode mode = EqlMode::kTime;                ///< of the options, else of /eqlin/
+  std::optional<int> input_layer;               ///< of the options, as given
+  std::optional<common::InputType> input_type;  ///< of the options, as given
+  /// In the modes whose properties depend on frequency: those of the strain-compatible ground
+  /// (`layers` then holds the properties at each layer's mean frequency, for its depths).
+  motion::FrequencyProperties frequency_properties;
 };
 
 /// The analysis of the loaded run `run` (it must have a record and a unit). Refuses with

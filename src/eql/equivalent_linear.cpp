@@ -24,8 +24,6 @@ std::vector<common::Layer> with_properties(std::span<const common::Layer> layers
   return model;
 }
 
-namespace {
-
 /// A strain that is not finite would turn into G/Gmax and damping of the curve's first point and
 /// look converged: the iteration stops there, the ground blamed (2) when a layer lies beyond the
 /// computation's range, the program (1) otherwise.
@@ -68,6 +66,8 @@ void require_usable_damping(std::span<const common::Layer> ground, const motion:
                        "+ 2ih), cannot take");
   }
 }
+
+namespace {
 
 /// Anderson mixing of type II with unit mixing (Walker and Ni 2011, SIAM J. Numer. Anal.
 /// 49(4), 1715–1735): given the points x_k and their residuals g_k = G(x_k) − x_k, the next

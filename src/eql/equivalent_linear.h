@@ -62,6 +62,15 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
                         const motion::GroundModel& model = {},
                         std::span<const std::string> names = {});
 
+/// Stops the iteration on a peak strain that is not finite: status 2 with the cause when a
+/// layer of `model` lies beyond the computation's range, else 1 (the program's fault).
+void require_finite(std::span<const double> peaks, std::span<const common::Layer> model,
+                    double time_step, int iteration, std::span<const std::string> names);
+
+/// Refuses (2) a damping above 50 % of a layer of `ground` under the dormieux complex modulus.
+void require_usable_damping(std::span<const common::Layer> ground, const motion::GroundModel& model,
+                            int iteration, std::span<const std::string> names);
+
 /// The layer model of a ground whose layers above the half-space have `properties`.
 std::vector<common::Layer> with_properties(std::span<const common::Layer> layers,
                                            std::span<const LayerProperties> properties);

@@ -99,6 +99,7 @@ std::string strain_compatible_input(const std::string& text, const InputLayout& 
     end = end == std::string::npos ? text.size() : end + 1;
     const std::string_view whole(text.data() + start, end - start);
     const bool dropped = within(eql_input.eqlin_lines, line) ||
+                         (eql_input.mode && within(eql_input.mode_lines, line)) ||
                          (eql_input.has_eqtab && within(eql_input.eqtab_lines, line)) ||
                          (split && within(layout.split_lines, line));
     const std::string ending = whole.ends_with("\r\n") ? "\r\n" : "\n";

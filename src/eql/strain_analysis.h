@@ -3,6 +3,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "motion/ground_motions.h"
 #include "motion/ground_transfer.h"
 #include "motion/real_transform.h"
+#include "motion/varying_ground.h"
 
 namespace eql {
 
@@ -31,6 +33,19 @@ class StrainAnalysis {
   /// Peak |γ| (a fraction) over the first N samples at the middle of layers 1..nlay − 1.
   std::vector<double> peak_strains(std::span<const common::Layer> layers);
 
+  /// What a ground whose properties depend on frequency gives of each soil layer m: its strain
+  /// spectrum's amplitudes |S(j·df)| at mid-layer, j = 0 .. N'/2, the transform of the strain
+  /// over the padded length N' (df = 1/(N'·tint), unscaled), and its peak strain. Called once a
+  /// layer for every padded length tried, the kept length last; the amplitudes live only
+  /// during the call, so that no more than one row of them is ever held.
+  using StrainSpectrum =
+      std::function<void(std::size_t m, std::span<const double> amplitude, double peak, double df)>;
+
+  /// The same for a ground whose properties depend on frequency, each layer's strain spectrum
+  /// handed to `spectra`.
+  std::vector<double> peak_strains(const motion::VaryingGround& ground,
+                                   const StrainSpectrum& spectra);
+
   /// The padded length in use; none before the first ground.
   std::optional<std::size_t> padded() const { return padded_; }
 
@@ -40,6 +55,12 @@ class StrainAnalysis {
                                const motion::GroundTransfer& ground,
                                const motion::GroundKinks& kinks);
   Length& length(std::size_t padded);
+  std::vector<double> varying_peaks_on(Length& length, const motion::VaryingGround& ground,
+                                       const motion::GroundKinks& kinks,
+                                       const StrainSpectrum& spectra);
+  /// Chooses the padded length on the first ground, as the motions do, from `peaks_on(padded)`.
+  template <class PeaksOn>
+  std::vector<double> choose_length(PeaksOn peaks_on);
 
   std::vector<double> input_;
   double time_step_, acc_unit_;

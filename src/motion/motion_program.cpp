@@ -281,8 +281,10 @@ Motions analyse(const run::LoadedRun& run, const MotionOptions& options) {
                    std::make_shared<TransformCache>());
   const auto transforms = std::make_shared<TransformCache>();
   motions.ground =
-      ground_motions(motions.input, tint, motions.layers, motions.acc_unit,
-                     {motions.complex_modulus, motions.input_location}, transforms.get());
+      options.ground_motions
+          ? options.ground_motions(motions.input, transforms.get())
+          : ground_motions(motions.input, tint, motions.layers, motions.acc_unit,
+                           {motions.complex_modulus, motions.input_location}, transforms.get());
   motions.psa_surface = spectrum_of(motions.ground.surface, transforms);
   motions.psa_input =
       input_psa_later.valid() ? input_psa_later.get() : spectrum_of(motions.input, transforms);

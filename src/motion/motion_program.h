@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,11 @@ struct MotionOptions {
   std::optional<int> input_layer;               ///< --input-layer: overrides inlay of /motin/
   std::optional<common::InputType> input_type;  ///< --input-type: overrides intype of /motin/
   common::ComplexModulus complex_modulus = common::ComplexModulus::kSeed;  ///< --complex-modulus
+  /// When given, the ground's motions in place of ground_motions on the run's layers, for the
+  /// input as analysed (vem-yx-eql's grounds whose properties depend on frequency), with the
+  /// run's transforms.
+  std::function<GroundMotions(std::span<const double> input, TransformCache* transforms)>
+      ground_motions;
 };
 
 /// The motions of a run: the input, the ground's motions and both response spectra.
