@@ -47,7 +47,8 @@ TEST(DarendeliCurve, PublishedValuesOfAnUnplasticNormallyConsolidatedSoilAtOneAt
 TEST(DarendeliCurve, ReproducesTheCurvesTabulatedInTheDissertation) {
   // Darendeli (2001), Tables 10.13 and 10.14: the mean curves of PI 30, OCR 1 at σ'm 0.25 atm,
   // 1 Hz, 10 cycles, at 1e-5 %, 2.2e-3 % and 1 %, as the tables give them (three digits of
-  // G/Gmax, damping as a fraction of critical). They exercise γr, a, Dmin, b, the Masing
+  // G/Gmax, damping as a fraction of critical; quoted so in the tests of pystrata, Kottke's
+  // Python counterpart of Strata). They exercise γr, a, Dmin, b, the Masing
   // loop's c1..c3 and the scaling (G/Gmax)^0.1 together, up to the tables' largest strain.
   struct Case {
     double strain_pct, g_ratio, damping;
