@@ -293,7 +293,13 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
         bool finite = true;
         for (const double x : next) finite = finite && std::isfinite(x);
         if (!finite) mixing.restart();
-        if (!extrapolate || !finite || !(mixing.predicted_ratio() <= kWorthwhile)) {
+        // Where every layer's strain lies beyond its curve's end, the substitution step has the
+        // properties of the fixed point already: the curves hold their end values whatever the
+        // strains, which a trial could only move back onto the curves.
+        bool all_held = true;
+        for (std::size_t j = 0; j < curves.size(); ++j)
+          if (curves[j].model != CurveModel::kLinear && !base.layers[j].limited) all_held = false;
+        if (!extrapolate || !finite || !(mixing.predicted_ratio() <= kWorthwhile) || all_held) {
           used_at = std::move(strains);
         } else {
           // The extrapolation is a secant model of the map; where that is nearly singular it

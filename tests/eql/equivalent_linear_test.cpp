@@ -160,26 +160,20 @@ TEST(EquivalentLinear, TheBenchmarkGroundConvergesInAtMost20Analyses) {
 // backbones: never more analyses than substitution to the same tol, and the same fixed point.
 // Among them the example ground at 3 to 5 times its record, whose top layer (2.4 %) creeps
 // towards the fixed point for some 40 substitution steps at a nearly level residual, and
-// softer copies of it, strained further.
+// softer copies of it, strained further; and at 12 times, where every layer ends beyond its
+// curve.
 TEST(EquivalentLinear, NeverMoreAnalysesThanSubstitutionAndTheSameFixedPoint) {
-  const std::vector<Ground> grounds = {benchmark_ground(0.05),
-                                       benchmark_ground(0.29),
-                                       benchmark_ground(0.8),
-                                       benchmark_ground(0.6, 60.0),
-                                       example_ground(0.3, false),
-                                       example_ground(1.0, false),
-                                       example_ground(6.0, false),
-                                       example_ground(1.0, true),
-                                       example_ground(4.0, true),
-                                       example_ground(3.0, false),
-                                       example_ground(4.5, false),
-                                       example_ground(5.0, false),
-                                       example_ground(8.0, false),
-                                       example_ground(12.0, true),
-                                       example_ground(2.0, false, 0.5),
-                                       example_ground(3.0, false, 0.5),
-                                       example_ground(1.0, false, 0.25),
-                                       example_ground(2.0, false, 0.25)};
+  const std::vector<Ground> grounds = {
+      benchmark_ground(0.05),          benchmark_ground(0.29),
+      benchmark_ground(0.8),           benchmark_ground(0.6, 60.0),
+      example_ground(0.3, false),      example_ground(1.0, false),
+      example_ground(6.0, false),      example_ground(1.0, true),
+      example_ground(4.0, true),       example_ground(3.0, false),
+      example_ground(4.5, false),      example_ground(5.0, false),
+      example_ground(8.0, false),      example_ground(12.0, true),
+      example_ground(12.0, false),     example_ground(2.0, false, 0.5),
+      example_ground(3.0, false, 0.5), example_ground(1.0, false, 0.25),
+      example_ground(2.0, false, 0.25)};
   for (const Ground& ground : grounds) {
     for (const double tol : {1.0, 0.1, 0.01, 0.001}) {
       const eql::IterationResult substitution =
