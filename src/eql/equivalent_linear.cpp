@@ -1,6 +1,8 @@
 #include "eql/equivalent_linear.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -86,6 +88,10 @@ class AndersonMixing {
   /// Whether the next point will be extrapolated (a trial), not a plain substitution step.
   bool extrapolates() const { return !x_.empty(); }
 
+  /// The residual the secant model predicts at the last point next() gave over that of the
+  /// point it came from, |g − ΔG·θ|/|g|: 1 where it sees nothing to gain.
+  double predicted_ratio() const { return predicted_ratio_; }
+
   /// Adds the point `x` with its residual `g`; returns the next point.
   std::vector<double> next(const std::vector<double>& x, const std::vector<double>& g) {
     if (!x_.empty()) {
@@ -101,6 +107,11 @@ class AndersonMixing {
     std::vector<double> out(x.size());
     for (std::size_t i = 0; i < x.size(); ++i) out[i] = x[i] + g[i];
     const std::vector<double> theta = least_squares(g);
+    std::vector<double> predicted = g;
+    for (std::size_t c = 0; c < theta.size(); ++c)
+      for (std::size_t i = 0; i < g.size(); ++i) predicted[i] -= theta[c] * dg_[c][i];
+    const double size = norm(g);
+    predicted_ratio_ = size > 0.0 ? norm(predicted) / size : 1.0;
     for (std::size_t c = 0; c < theta.size(); ++c)
       for (std::size_t i = 0; i < x.size(); ++i) out[i] -= theta[c] * (dx_[c][i] + dg_[c][i]);
     return out;
@@ -163,15 +174,24 @@ class AndersonMixing {
 
   std::vector<std::vector<double>> dx_, dg_;
   std::vector<double> x_, g_;
+  double predicted_ratio_ = 1.0;
 };
 
-// The safeguard. A trial is rejected when its largest residual exceeds kMargin times that of
-// the last accepted analysis: the residual of a soft, strongly strained layer hardly falls while
-// its strain moves towards the fixed point, so a strict decrease would reject the very steps
-// that make progress there. After kRejections rejected trials the iteration is plain
-// substitution to its end, so that a ground the mixing cannot help costs only those analyses.
+// The safeguard. A trial is rejected when its largest residual exceeds kMargin times the
+// smallest of the accepted analyses: the residual of a soft, strongly strained layer hardly
+// falls while its strain moves towards the fixed point, so a strict decrease would reject the
+// very steps that make progress there; measured against the last accepted analysis instead, a
+// run of accepted trials could let the residual climb by that margin at every step. After
+// kRejections rejected trials the iteration is plain substitution to its end, so that a ground
+// the mixing cannot help costs only those analyses.
 constexpr double kMargin = 1.5;
-constexpr int kRejections = 3;
+constexpr int kRejections = 4;
+// A trial is made only where the secant model predicts a residual below kWorthwhile times that
+// of the point it extrapolates from; else the next analysis is the plain step. Where the model
+// sees little to gain, the residual has hardly changed with the strains it has seen: its
+// extrapolation is then least reliable, and a rejected trial costs an analysis that
+// substitution does not spend.
+constexpr double kWorthwhile = 0.8;
 // How far a trial may move the log strains: a factor 2 at first, halved at every rejection,
 // doubled at every accepted trial, within factors 1.05 and 4.
 const double kFirstRadius = std::log(2.0);
@@ -213,8 +233,9 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
   // whether they were extrapolated: a trial, which may be rejected.
   std::optional<std::vector<double>> used_at;
   bool trial = false;
-  std::size_t accepted = 0;                        // the last accepted analysis
-  std::optional<std::vector<double>> accepted_at;  // and its used_at
+  std::size_t accepted = 0;                               // the last accepted analysis
+  double best = std::numeric_limits<double>::infinity();  // the smallest accepted residual
+  std::optional<std::vector<double>> accepted_at;         // and its used_at
   int rejections = 0;
   double radius = kFirstRadius;  // of a trial's step in log strain
   StrainAnalysis analysis(input, settings.time_step, settings.acc_unit, model);
@@ -225,7 +246,13 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
     require_finite(peak_pct, ground, settings.time_step, iteration, names);
     for (double& peak : peak_pct) peak *= 100.0;
     IterationStep step = iteration_step(curves, gmax, hh, used, peak_pct, settings.ratio);
-    step.rejected = trial && !(step.residual <= kMargin * result.steps[accepted].residual);
+    // A trial within tol is never rejected: going back to an analysis whose residual is
+    // larger can only postpone the convergence. (It is not taken as converged on its residual
+    // alone: where the mixing predicts the fixed point further than tol from the properties
+    // it used, one more analysis at that prediction comes closer to the fixed point than
+    // substitution's own stop, which is what the mixing is for.)
+    const bool within_tol = 100.0 * step.residual <= settings.tol;
+    step.rejected = trial && !within_tol && !(step.residual <= kMargin * best);
     result.steps.push_back(std::move(step));
     IterationStep& last = result.steps.back();
     for (std::size_t j = 0; j < last.layers.size() && result.strain_limit_layer == 0; ++j)
@@ -236,6 +263,7 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
     if (!last.rejected) {
       accepted = result.steps.size() - 1;
       accepted_at = used_at;
+      best = std::min(best, last.residual);
       if (trial) radius = std::min(2.0 * radius, kLargestRadius);
     } else {
       radius = std::max(0.5 * radius, kSmallestRadius);
@@ -265,7 +293,13 @@ IterationResult iterate(std::span<const double> input, const IterationSettings& 
         bool finite = true;
         for (const double x : next) finite = finite && std::isfinite(x);
         if (!finite) mixing.restart();
-        if (!extrapolate || !finite) {
+        // Where every layer's strain lies beyond its curve's end, the substitution step has the
+        // properties of the fixed point already: the curves hold their end values whatever the
+        // strains, which a trial could only move back onto the curves.
+        bool all_held = true;
+        for (std::size_t j = 0; j < curves.size(); ++j)
+          if (curves[j].model != CurveModel::kLinear && !base.layers[j].limited) all_held = false;
+        if (!extrapolate || !finite || !(mixing.predicted_ratio() <= kWorthwhile) || all_held) {
           used_at = std::move(strains);
         } else {
           // The extrapolation is a secant model of the map; where that is nearly singular it

@@ -44,6 +44,25 @@ TEST(DarendeliCurve, PublishedValuesOfAnUnplasticNormallyConsolidatedSoilAtOneAt
   EXPECT_NEAR(clay.min_damping, 0.8005 + 0.0129 * 20.0 * std::pow(2.0, -0.1069), 1e-15);
 }
 
+TEST(DarendeliCurve, ReproducesTheCurvesTabulatedInTheDissertation) {
+  // Darendeli (2001), Tables 10.13 and 10.14: the mean curves of PI 30, OCR 1 at σ'm 0.25 atm,
+  // 1 Hz, 10 cycles, at 1e-5 %, 2.2e-3 % and 1 %, as the tables give them (three digits of
+  // G/Gmax, damping as a fraction of critical; quoted so in the tests of pystrata, Kottke's
+  // Python counterpart of Strata). They exercise γr, a, Dmin, b, the Masing
+  // loop's c1..c3 and the scaling (G/Gmax)^0.1 together, up to the tables' largest strain.
+  struct Case {
+    double strain_pct, g_ratio, damping;
+  };
+  const DarendeliCurve curve = eql::darendeli_curve({30.0, 1.0, 0.5, 1.0, 10.0}, 0.25);
+  for (const Case& c :
+       {Case{1e-5, 1.0, 0.01778}, Case{2.2e-3, 0.936, 0.02476}, Case{1.0, 0.050, 0.21542}}) {
+    const eql::CurveValue value = eql::darendeli_value(curve, c.strain_pct);
+    // Within the tables' last digit, and 0.2 % of the damping (1.7758 % against 1.778 %).
+    EXPECT_NEAR(value.g_ratio, c.g_ratio, 0.001) << c.strain_pct;
+    EXPECT_NEAR(value.damping_pct, 100.0 * c.damping, 0.002 * 100.0 * c.damping) << c.strain_pct;
+  }
+}
+
 /// Damping [%] of the Masing loop of the hyperbolic backbone τ = γ/(1 + γ/γr), from its energy:
 /// loop area 8·∫τ dγ − 4·γa·τa over 4π times the strain energy γa·τa/2 (Simpson's rule).
 double masing_damping_by_energy(double strain, double reference) {

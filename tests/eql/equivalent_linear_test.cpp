@@ -109,20 +109,28 @@ double distance(const std::vector<eql::LayerProperties>& a,
 }
 
 /// The example ground of vem-yx-eql, its record scaled by `scale`; with `tables`, the
-/// published tables and the hyperbolic backbones in its layers instead of Darendeli's curves.
-Ground example_ground(double scale, bool tables) {
+/// published tables and the hyperbolic backbones in its layers instead of Darendeli's curves;
+/// the gmod of its four soil layers times `stiffness` (a softer ground strains more).
+Ground example_ground(double scale, bool tables, double stiffness = 1.0) {
   testing_util::ScopedTempDir dir;
   for (const char* name : {"vem-yx.idt", "synthetic.acc"})
     fs::copy_file(fs::path(VEMYX_EXAMPLES) / "site-a-eql" / name, dir.path() / name);
-  if (tables) {
-    std::string text = testing_util::read_file(dir.path() / "vem-yx.idt");
+  std::string text = testing_util::read_file(dir.path() / "vem-yx.idt");
+  if (tables)
     text = text.substr(0, text.find("  1  2  15.0")) +
            "  1 4 seed-idriss-sand-mean\n  2 4 vucetic-dobry-pi30\n  3 7 0.05 1 0.9 1\n"
            "  4 6 25 1.1\n";
-    testing_util::write_file(dir.path() / "vem-yx.idt", text);
+  for (const std::string gmod : {"24480.0", "44800.0", "87120.0", "171000.0"}) {
+    std::ostringstream scaled;
+    scaled.precision(17);
+    scaled << std::stod(gmod) * stiffness;
+    text.replace(text.find(gmod), gmod.size(), scaled.str());
   }
+  testing_util::write_file(dir.path() / "vem-yx.idt", text);
   std::ostringstream name;
-  name << "example ground" << (tables ? " with tables" : "") << " x" << scale;
+  name << "example ground" << (tables ? " with tables" : "");
+  if (stiffness != 1.0) name << " with gmod x" << stiffness;
+  name << ", record x" << scale;
   return load(name.str(), dir.path(), 0.01 * scale);
 }
 
@@ -150,13 +158,24 @@ TEST(EquivalentLinear, TheBenchmarkGroundConvergesInAtMost20Analyses) {
 
 // Soft and stiff, weakly and strongly strained grounds, Darendeli's curves, tables and
 // backbones: never more analyses than substitution to the same tol, and the same fixed point.
+// Among them the example ground at 3 to 5 times its record, whose top layer (2.4 %) creeps
+// towards the fixed point for some 40 substitution steps at a nearly level residual, and
+// softer copies of it, strained further; and at 12 times, where every layer ends beyond its
+// curve.
 TEST(EquivalentLinear, NeverMoreAnalysesThanSubstitutionAndTheSameFixedPoint) {
   const std::vector<Ground> grounds = {
-      benchmark_ground(0.05),      benchmark_ground(0.29),     benchmark_ground(0.8),
-      benchmark_ground(0.6, 60.0), example_ground(0.3, false), example_ground(1.0, false),
-      example_ground(6.0, false),  example_ground(1.0, true),  example_ground(4.0, true)};
+      benchmark_ground(0.05),          benchmark_ground(0.29),
+      benchmark_ground(0.8),           benchmark_ground(0.6, 60.0),
+      example_ground(0.3, false),      example_ground(1.0, false),
+      example_ground(6.0, false),      example_ground(1.0, true),
+      example_ground(4.0, true),       example_ground(3.0, false),
+      example_ground(4.5, false),      example_ground(5.0, false),
+      example_ground(8.0, false),      example_ground(12.0, true),
+      example_ground(12.0, false),     example_ground(2.0, false, 0.5),
+      example_ground(3.0, false, 0.5), example_ground(1.0, false, 0.25),
+      example_ground(2.0, false, 0.25)};
   for (const Ground& ground : grounds) {
-    for (const double tol : {1.0, 0.01}) {
+    for (const double tol : {1.0, 0.1, 0.01, 0.001}) {
       const eql::IterationResult substitution =
           iterate(ground, eql::IterationMethod::kSubstitution, tol, 200);
       const eql::IterationResult accelerated =
@@ -168,7 +187,7 @@ TEST(EquivalentLinear, NeverMoreAnalysesThanSubstitutionAndTheSameFixedPoint) {
     }
   }
   // The fixed points, where the mixing was rejected on the way too.
-  for (const Ground& ground : {grounds[2], grounds[6], grounds[8]}) {
+  for (const Ground& ground : {grounds[2], grounds[6], grounds[8], grounds[9], grounds[15]}) {
     const eql::IterationResult substitution =
         iterate(ground, eql::IterationMethod::kSubstitution, 1e-6, 1000);
     const eql::IterationResult accelerated =
