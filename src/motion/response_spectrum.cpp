@@ -40,6 +40,10 @@ constexpr std::size_t kStartOverlap = 4;
 constexpr int kKernelHalfWidth = 12;
 constexpr double kKaiserShape = 18;
 constexpr double kInterpolationDoubt = 1e-8;
+// The largest Newton step, in grid steps, after which the parabola's peak is taken.
+constexpr double kModelStep = 3e-3;
+// The fewest points of a grid coarser than the samples.
+constexpr std::size_t kLeastGridPoints = 32;
 
 // The phases exp(2πi·j·cycles) of the bins j, block by block: exact at each block's start and
 // one product of a table of turns within it, so that no bin waits on the one before and no
@@ -276,17 +280,29 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   // The grid has kMinPointsPerPeriod points to the shortest period of note (the spectrum's tail
   // beyond it holds less than kTailShare of Σ|U|), but for the periodic part no more than
   // kCoarseRefinement points a sample: there the peaks that could be the largest are found
-  // exactly instead, and a finer grid is only the last resort when there are many.
+  // exactly instead, and a finer grid is only the last resort when there are many. Where that
+  // is fewer points than the samples (long periods), the grid is coarser than the samples and
+  // comes from the bins below its own Nyquist frequency alone: a short transform, far cheaper
+  // than one of P points (a few times over, as it stays in the cache). The bins left out move u
+  // by at most their Σ|U| anywhere, which widens every candidate's doubt; the peaks that could
+  // be the largest are then found exactly, from all bins.
   double tail = 0;
   std::size_t highest = bins - 1;
   while (highest > 0 && tail + magnitude_[highest] <= kTailShare * bound * p)
     tail += magnitude_[highest--];
+  // The points over the padded length, P times or over a power of two, that put
+  // kMinPointsPerPeriod points to the period 2π/omega.
   const auto points_for = [&](double omega) {
-    std::size_t refinement = 1;
-    while (refinement < kMaxRefinement &&
-           time_step_ / static_cast<double>(refinement) * omega * kMinPointsPerPeriod > kTwoPi)
-      refinement *= 2;
-    return refinement;
+    const auto enough = [&](std::size_t points) {
+      return p * time_step_ / static_cast<double>(points) * omega * kMinPointsPerPeriod <= kTwoPi;
+    };
+    std::size_t points = padded_;
+    if (enough(points)) {
+      while (points % 4 == 0 && points / 2 >= kLeastGridPoints && enough(points / 2)) points /= 2;
+    } else {
+      while (points < padded_ * kMaxRefinement && !enough(points)) points *= 2;
+    }
+    return points;
   };
   const std::size_t wanted_periodic = points_for(static_cast<double>(highest) * d_omega);
   // The free vibration is not band-limited: the grid must follow it where it is of note, which
@@ -296,19 +312,22 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   const double free_size = std::abs(free.amplitude);
   const double decay = zeta * omega_n;
   const double negligible = kStartShare * bound;
-  const std::size_t wanted_free = free_size > negligible ? points_for(omega_d) : 1;
-  std::size_t refinement = std::min(wanted_periodic, kCoarseRefinement);
-  if (wanted_free > refinement) refinement = std::max(refinement, kCoarseRefinement);
+  const std::size_t wanted_free = free_size > negligible ? points_for(omega_d) : 0;
+  const std::size_t coarse_points = padded_ * kCoarseRefinement;
+  std::size_t points = std::min(wanted_periodic, coarse_points);
+  if (wanted_free > points)
+    points = wanted_free <= padded_ ? wanted_free : std::max(points, coarse_points);
+  points = std::min(points, padded_ * kMaxRefinement);
   const double length = p * time_step_;
   for (;;) {
-    const double step = time_step_ / static_cast<double>(refinement);
-    const std::size_t points = padded_ * refinement;
-    periodic_on_grid(refinement);
+    const std::size_t refinement = points / padded_;  // 0 on a grid coarser than the samples
+    const double step = length / static_cast<double>(points);
+    const double left_out = periodic_on_grid(points) / p;
     // The start: coarse points [0, start_points) are looked at on the finer grid, the rest on
     // the coarse one, which there holds the free vibration below `negligible`.
     std::size_t start_points = 0, start_refinement = 0;
-    if (wanted_free > refinement) {
-      start_refinement = wanted_free;
+    if (wanted_free > points) {
+      start_refinement = wanted_free / padded_;
       const double duration =
           decay > 0 ? std::log(free_size / negligible) / decay : length;  // free_size > negligible
       start_points = std::min(
@@ -331,26 +350,31 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
           free_size * std::exp(-decay * std::max(0.0, static_cast<double>(first) - 2.0) * step);
       grid_peaks(history_, maxima_, first, 0.0, step, largest, 4.0 * beyond, candidates_);
     } else {
-      grid_peaks(history_, maxima_, 0, 0.0, step, largest, 0.0, candidates_);
+      grid_peaks(history_, maxima_, 0, 0.0, step, largest, left_out, candidates_);
     }
     double value = largest;
     for (const Candidate& c : candidates_) value = std::max(value, c.estimate);
     double uncertainty = 0;
     for (const Candidate& c : candidates_)
       uncertainty = std::max(uncertainty, c.estimate + c.uncertainty - value);
-    last_refinement_ = refinement;
+    last_grid_points_ = points;
     last_start_refinement_ = start_refinement;
     last_exact_peaks_ = 0;
-    // On a grid coarser than wanted the two estimates can agree and both be off.
-    const bool fine_enough =
-        refinement >= wanted_periodic && std::max(refinement, start_refinement) >= wanted_free;
+    // On a grid coarser than wanted the two estimates can agree and both be off. On one
+    // coarser than the samples they can too (its points are far apart: between them the
+    // quartic was seen 1e-5 off where it agreed with the parabola to 1e-4), and without the
+    // spectrum's tail every estimate is off by as much as the tail: there the peaks are found
+    // exactly, from all bins, which costs less than the transform saved.
+    const bool fine_enough = points >= padded_ && points >= wanted_periodic &&
+                             std::max(points, start_refinement * padded_) >= wanted_free;
     if (fine_enough && uncertainty <= kTolerance * value) return omega_n * omega_n * value;
     // The candidates that could hold the largest peak, the likeliest first; each one found
-    // exactly raises the floor that the others must reach.
+    // exactly raises the floor that the others must reach. The grid's values are those of u
+    // only to within what the grid leaves out.
     std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
       return a.estimate + a.uncertainty > b.estimate + b.uncertainty;
     });
-    double best = largest;
+    double best = largest - left_out;
     bool settled = true;
     for (const Candidate& candidate : candidates_) {
       if (candidate.estimate + kSafety * candidate.uncertainty <= best) continue;
@@ -361,8 +385,20 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
       best = std::max(best, exact_peak(candidate, free));
       ++last_exact_peaks_;
     }
-    if (settled || refinement >= kMaxRefinement) return omega_n * omega_n * best;
-    refinement *= 2;
+    // The grid's largest value may stand where no peak was looked at: at an end of the
+    // length, the peak within the grid step before it (a wide step on a coarse grid). The
+    // peak is looked for there too, exactly.
+    if (settled && best < largest + left_out) {
+      const auto at = std::find_if(history_.begin(), history_.end(),
+                                   [&](double v) { return std::abs(v) == largest; });
+      if (at != history_.end()) {
+        const double time = static_cast<double>(at - history_.begin()) * step;
+        const double sign = *at < 0 ? -1.0 : 1.0;
+        best = std::max(best, exact_peak({time, step, largest, sign, 0.0, largest, 0.0}, free));
+      }
+    }
+    if (settled || points >= padded_ * kMaxRefinement) return omega_n * omega_n * best;
+    points *= 2;
   }
 }
 
@@ -373,60 +409,114 @@ double ResponseSpectrum::exact_peak(const Candidate& candidate, const FreeVibrat
   const double first = std::max(0.0, centre - grid_step);
   const double last = std::min(static_cast<double>(padded_) * time_step_, centre + grid_step);
   const double p = static_cast<double>(padded_);
-  const std::size_t bins = response_re_.size();
-  double best = candidate.value;
+  // The grid's value is u's only to within what the grid left out: only values found here count.
+  double best = -HUGE_VAL;
   double t = centre + candidate.offset * grid_step;
   for (int iteration = 0; iteration < 12; ++iteration) {
-    // u, u' and u'' at t, term by term.
-    const Phases phases(t / (p * time_step_));              // in turns of the first bin
-    double u0 = 0, u1 = 0, u2 = 0, v0 = 0, v1 = 0, v2 = 0;  // the even and the odd terms
-    for (std::size_t block = 0; block < bins; block += kPhaseBlock) {
-      const Complex start = phases.start(block, 1.0);
-      const std::size_t count = std::min(bins - block, kPhaseBlock);
-      const double* ur = weighted_re_.data() + block;
-      const double* ui = weighted_im_.data() + block;
-      const double* omega = omega_.data() + block;
-      const auto term = [&](std::size_t k, double& s0, double& s1, double& s2) {
-        const Complex phase = phases.turned(start, k);
-        const double re = ur[k] * phase.real() - ui[k] * phase.imag();
-        const double im = ur[k] * phase.imag() + ui[k] * phase.real();
-        s0 += re;
-        s1 -= omega[k] * im;
-        s2 -= omega[k] * omega[k] * re;
-      };
-      std::size_t k = 0;
-      for (; k + 1 < count; k += 2) {
-        term(k, u0, u1, u2);
-        term(k + 1, v0, v1, v2);
-      }
-      if (k < count) term(k, u0, u1, u2);
-    }
-    u0 += v0;
-    u1 += v1;
-    u2 += v2;
+    double sums[3];
+    series_at(t / (p * time_step_), sums);
     const Complex decaying = free.amplitude * std::exp(free.root * t);
-    const double value = sign * (u0 / p + decaying.real());
-    const double slope = sign * (u1 / p + (free.root * decaying).real());
-    const double curvature = sign * (u2 / p + (free.root * free.root * decaying).real());
+    const double value = sign * (sums[0] / p + decaying.real());
+    const double slope = sign * (sums[1] / p + (free.root * decaying).real());
+    const double curvature = sign * (sums[2] / p + (free.root * free.root * decaying).real());
     best = std::max(best, value);
+    if (curvature < 0) {
+      const double newton = -slope / curvature;
+      // So close to the peak the parabola through u, u' and u'' gives its value to about the
+      // cube of the step over the period's: below 1e-8.
+      if (std::abs(newton) <= kModelStep * grid_step && t + newton >= first && t + newton <= last)
+        return std::max(best, value + 0.5 * slope * newton);
+    }
     double next =
         curvature < 0 ? t - slope / curvature : t + (slope > 0 ? 0.25 : -0.25) * grid_step;
     next = std::clamp(next, first, last);
-    // A step this small leaves the value off by about its square over the period's: 1e-8.
     if (std::abs(next - t) <= 1e-4 * grid_step) break;
     t = next;
   }
   return best;
 }
 
-void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
+void ResponseSpectrum::series_at(double cycles, double sums[3]) const {
+  // exp(2πi·j·cycles) for j = 8a + b (a, b < 8) from two tables of exact phases, and block
+  // starts 64·(16c + d) the same way: a few roundings each, nothing carried along the bins.
+  const auto phase = [cycles](double index) {
+    const double turns = index * cycles;
+    return std::polar(1.0, kTwoPi * (turns - std::floor(turns)));
+  };
+  Complex low[8], high[8];
+  for (int k = 0; k < 8; ++k) {
+    low[k] = phase(k);
+    high[k] = phase(8 * k);
+  }
+  double turn_re[kPhaseBlock], turn_im[kPhaseBlock];
+  for (std::size_t k = 0; k < kPhaseBlock; ++k) {
+    const Complex turn = high[k / 8] * low[k % 8];
+    turn_re[k] = turn.real();
+    turn_im[k] = turn.imag();
+  }
+  Complex block_low[16];
+  for (int k = 0; k < 16; ++k) block_low[k] = phase(static_cast<double>(kPhaseBlock) * k);
+  const std::size_t bins = weighted_re_.size();
+  // One sum a lane of the block, so that the lanes go side by side.
+  double s0[kPhaseBlock] = {}, s1[kPhaseBlock] = {}, s2[kPhaseBlock] = {};
+  Complex block_high(1.0, 0.0);
+  for (std::size_t block = 0, index = 0; block < bins; block += kPhaseBlock, ++index) {
+    if (index % 16 == 0) block_high = phase(static_cast<double>(block));
+    const Complex start = block_high * block_low[index % 16];
+    const double sr = start.real(), si = start.imag();
+    const double* ur = weighted_re_.data() + block;
+    const double* ui = weighted_im_.data() + block;
+    const double* omega = omega_.data() + block;
+    const auto lanes = [&](auto count) {
+      for (std::size_t k = 0; k < count; ++k) {
+        const double pr = sr * turn_re[k] - si * turn_im[k];
+        const double pi = sr * turn_im[k] + si * turn_re[k];
+        const double re = ur[k] * pr - ui[k] * pi;
+        const double im = ur[k] * pi + ui[k] * pr;
+        s0[k] += re;
+        s1[k] -= omega[k] * im;
+        s2[k] -= omega[k] * omega[k] * re;
+      }
+    };
+    if (block + kPhaseBlock <= bins)
+      lanes(std::integral_constant<std::size_t, kPhaseBlock>());
+    else
+      lanes(bins - block);
+  }
+  sums[0] = sums[1] = sums[2] = 0;
+  for (std::size_t k = 0; k < kPhaseBlock; ++k) {
+    sums[0] += s0[k];
+    sums[1] += s1[k];
+    sums[2] += s2[k];
+  }
+}
+
+double ResponseSpectrum::periodic_on_grid(std::size_t points) {
   const std::size_t nyquist = padded_ / 2;
-  const std::size_t points = padded_ * refinement;
   history_.resize(points + 1);
+  const double scale = 1.0 / static_cast<double>(padded_);  // the inverse is unscaled
+  if (points < padded_) {
+    // The bins below the grid's own Nyquist frequency, in a transform of the grid's length;
+    // the rest is left out, and its share of Σ|U| returned.
+    RealTransform& transform = (*transforms_)(points);
+    const std::span<Complex> bins = transform.spectrum_buffer();
+    const std::size_t kept = points / 2;
+    for (std::size_t j = 0; j < kept; ++j)
+      bins[j] = Complex(response_re_[j] * scale, response_im_[j] * scale);
+    bins[0] = Complex(bins[0].real(), 0.0);
+    bins[kept] = Complex(0.0, 0.0);
+    transform.inverse_in_place();
+    const std::span<const double> values = transform.signal_buffer();
+    std::copy(values.begin(), values.end(), history_.begin());
+    history_[points] = history_[0];
+    double left_out = 0;
+    for (std::size_t j = kept; j <= nyquist; ++j) left_out += magnitude_[j];
+    return left_out;
+  }
+  const std::size_t refinement = points / padded_;
   // The grid's points k·refinement + r for each offset r from one transform of the samples'
   // length, the spectrum turned by r/refinement of a sample: cheaper than one long transform.
   RealTransform& transform = (*transforms_)(padded_);
-  const double scale = 1.0 / static_cast<double>(padded_);  // the inverse is unscaled
   for (std::size_t r = 0; r < refinement; ++r) {
     const std::span<Complex> bins = transform.spectrum_buffer();
     if (r == 0) {
@@ -452,9 +542,14 @@ void ResponseSpectrum::periodic_on_grid(std::size_t refinement) {
     bins[nyquist] = Complex(bins[nyquist].real(), 0.0);
     transform.inverse_in_place();
     const std::span<const double> values = transform.signal_buffer();
-    for (std::size_t n = 0; n < padded_; ++n) history_[n * refinement + r] = values[n];
+    if (refinement == 1) {
+      std::copy(values.begin(), values.end(), history_.begin());
+    } else {
+      for (std::size_t n = 0; n < padded_; ++n) history_[n * refinement + r] = values[n];
+    }
   }
   history_[points] = history_[0];
+  return 0.0;
 }
 
 const std::vector<double>& ResponseSpectrum::kernel(std::size_t ratio) {

@@ -46,7 +46,9 @@ class ResponseSpectrum {
   /// The grid refinement the last pseudo_acceleration() call used (grid step tint/refinement),
   /// the finer one of its start (0 when there was none), and how many of its peaks were found
   /// exactly.
-  std::size_t last_refinement() const { return last_refinement_; }
+  std::size_t last_refinement() const { return last_grid_points_ / padded_; }
+  /// The points of that grid over the padded length (fewer than P at long periods).
+  std::size_t last_grid_points() const { return last_grid_points_; }
   std::size_t last_start_refinement() const { return last_start_refinement_; }
   std::size_t last_exact_peaks() const { return last_exact_peaks_; }
 
@@ -61,9 +63,11 @@ class ResponseSpectrum {
   };
 
  private:
-  /// Fills history_ with the periodic response on the grid time_step/refinement over
-  /// [0, P·tint], its last point the first one again.
-  void periodic_on_grid(std::size_t refinement);
+  /// Fills history_ with the periodic response on the grid of `points` points over
+  /// [0, P·tint] (a power of two), its last point the first one again. A grid coarser than the
+  /// samples holds the bins below its Nyquist frequency alone: returns P·Σ|U| of those left out
+  /// (0 on the others), a bound on how far its values are from u's.
+  double periodic_on_grid(std::size_t points);
   /// Fills start_ with the periodic response on the grid time_step/refinement over the first
   /// `coarse_points` steps of history_'s grid (time_step/coarse_refinement), interpolated.
   void periodic_at_start(std::size_t coarse_refinement, std::size_t refinement,
@@ -72,6 +76,8 @@ class ResponseSpectrum {
   const std::vector<double>& kernel(std::size_t ratio);
   /// The peak of sign·u near the grid point of `candidate`, found exactly.
   double exact_peak(const Candidate& candidate, const FreeVibration& free);
+  /// P times u, u' and u'' of the periodic response at t = cycles·P·tint, term by term.
+  void series_at(double cycles, double sums[3]) const;
 
   double time_step_;
   std::size_t padded_;
@@ -87,7 +93,7 @@ class ResponseSpectrum {
   std::vector<std::vector<double>> kernels_;   // by the ratio of the grids
   std::vector<Candidate> candidates_;
   std::shared_ptr<TransformCache> transforms_;
-  std::size_t last_refinement_ = 1, last_start_refinement_ = 0, last_exact_peaks_ = 0;
+  std::size_t last_grid_points_ = 0, last_start_refinement_ = 0, last_exact_peaks_ = 0;
 };
 
 /// PSA of `motion` at every period, for one damping ratio, over the padded length P.
