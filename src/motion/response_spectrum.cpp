@@ -182,24 +182,28 @@ void add_free_vibration(std::span<double> u, double step, Complex amplitude, Com
   }
 }
 
-// U = −X/(stiffness − omega² + i·viscosity·omega) at `count` bins, U times the bins' weights, and
-// |Re U| + |Im U| weighted. Arrays of their own and a count known to the compiler let it take
-// the bins in pairs, the division included: the time is in the divisions.
+// U = −X/(stiffness − omega² + i·viscosity·omega) at `count` bins, weighted (the bins' weights
+// are 1 or 2, so U itself is a power of two away), |Re U| + |Im U| weighted, and each lane's
+// sums of weight·Re U, −omega·weight·Im U and that magnitude: u(0), u'(0) and Σ|U|, times P.
+// Arrays of their own and a count known to the compiler let it take the bins in pairs, the
+// division included: the time is in the divisions.
 template <typename Count>
 void respond(const double* __restrict omega, const double* __restrict xr,
              const double* __restrict xi, const double* __restrict weight,
-             double* __restrict response_re, double* __restrict response_im,
              double* __restrict weighted_re, double* __restrict weighted_im,
-             double* __restrict magnitude, double stiffness, double viscosity, Count count) {
+             double* __restrict magnitude, double* __restrict start, double* __restrict slope,
+             double* __restrict bound, double stiffness, double viscosity, Count count) {
   for (std::size_t k = 0; k < count; ++k) {
     const double re = stiffness - omega[k] * omega[k], im = viscosity * omega[k];
     const double scale = -1.0 / (re * re + im * im);
     const double ur = (xr[k] * re + xi[k] * im) * scale, ui = (xi[k] * re - xr[k] * im) * scale;
-    response_re[k] = ur;
-    response_im[k] = ui;
-    weighted_re[k] = weight[k] * ur;
-    weighted_im[k] = weight[k] * ui;
-    magnitude[k] = weight[k] * (std::abs(ur) + std::abs(ui));
+    const double wr = weight[k] * ur, wi = weight[k] * ui;
+    weighted_re[k] = wr;
+    weighted_im[k] = wi;
+    magnitude[k] = std::abs(wr) + std::abs(wi);
+    start[k] += wr;
+    slope[k] -= omega[k] * wi;
+    bound[k] += magnitude[k];
   }
 }
 
@@ -214,8 +218,6 @@ ResponseSpectrum::ResponseSpectrum(std::span<const double> motion, double time_s
   RealTransform& base = (*transforms_)(padded_);
   spectrum_.resize(base.bins());
   base.forward(motion, spectrum_);
-  response_re_.resize(base.bins());
-  response_im_.resize(base.bins());
   magnitude_.resize(base.bins());
   weighted_re_.resize(base.bins());
   weighted_im_.resize(base.bins());
@@ -239,12 +241,14 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   // The periodic response U = −X/(omega_n² − omega² + 2i·zeta·omega_n·omega), with the value and
   // slope it starts from at t = 0 and a bound Σ|U| of its size.
   const double stiffness = omega_n * omega_n, viscosity = 2.0 * zeta * omega_n;
+  double start_lanes[kPhaseBlock] = {}, slope_lanes[kPhaseBlock] = {},
+         bound_lanes[kPhaseBlock] = {};
   for (std::size_t block = 0; block < bins; block += kPhaseBlock) {
     const auto respond_from = [&](auto count) {
       const auto in = [&](const std::vector<double>& v) { return v.data() + block; };
       const auto at = [&](std::vector<double>& v) { return v.data() + block; };
-      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(response_re_),
-              at(response_im_), at(weighted_re_), at(weighted_im_), at(magnitude_), stiffness,
+      respond(in(omega_), in(spectrum_re_), in(spectrum_im_), in(weight_), at(weighted_re_),
+              at(weighted_im_), at(magnitude_), start_lanes, slope_lanes, bound_lanes, stiffness,
               viscosity, count);
     };
     if (block + kPhaseBlock <= bins)
@@ -252,23 +256,12 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     else
       respond_from(bins - block);
   }
-  // The sums in two interleaved halves, so that no addition waits on the one before.
-  double start_sums[2] = {}, slope_sums[2] = {}, bound_sums[2] = {};
-  for (std::size_t j = 0; j + 1 < bins; j += 2) {
-    start_sums[0] += weighted_re_[j];
-    start_sums[1] += weighted_re_[j + 1];
-    slope_sums[0] -= omega_[j] * weighted_im_[j];
-    slope_sums[1] -= omega_[j + 1] * weighted_im_[j + 1];
-    bound_sums[0] += magnitude_[j];
-    bound_sums[1] += magnitude_[j + 1];
+  double start = 0, slope = 0, bound = 0;
+  for (std::size_t k = 0; k < kPhaseBlock; ++k) {
+    start += start_lanes[k];
+    slope += slope_lanes[k];
+    bound += bound_lanes[k];
   }
-  if (bins % 2 == 1) {
-    start_sums[0] += weighted_re_[bins - 1];
-    slope_sums[0] -= omega_[bins - 1] * weighted_im_[bins - 1];
-    bound_sums[0] += magnitude_[bins - 1];
-  }
-  double start = start_sums[0] + start_sums[1], slope = slope_sums[0] + slope_sums[1],
-         bound = bound_sums[0] + bound_sums[1];
   start /= p;
   slope /= p;
   bound /= p;
@@ -286,10 +279,26 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   // than one of P points (a few times over, as it stays in the cache). The bins left out move u
   // by at most their Σ|U| anywhere, which widens every candidate's doubt; the peaks that could
   // be the largest are then found exactly, from all bins.
-  double tail = 0;
-  std::size_t highest = bins - 1;
-  while (highest > 0 && tail + magnitude_[highest] <= kTailShare * bound * p)
-    tail += magnitude_[highest--];
+  // The tail's sums by blocks of kPhaseBlock bins, from the top, first: the walk down the bins
+  // then passes over whole blocks, and a grid's share left out is one look-up.
+  const std::size_t blocks = (bins - 1) / kPhaseBlock + 1;
+  tail_from_block_.assign(blocks + 1, 0.0);
+  for (std::size_t block = blocks; block-- > 0;) {
+    const std::size_t end = std::min(bins, (block + 1) * kPhaseBlock);
+    double lanes[4] = {};
+    std::size_t j = block * kPhaseBlock;
+    for (; j + 4 <= end; j += 4)
+      for (std::size_t lane = 0; lane < 4; ++lane) lanes[lane] += magnitude_[j + lane];
+    for (; j < end; ++j) lanes[0] += magnitude_[j];
+    tail_from_block_[block] =
+        tail_from_block_[block + 1] + ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+  }
+  const double noted = kTailShare * bound * p;
+  std::size_t block = blocks;  // the tail from there on is below `noted`
+  while (block > 1 && tail_from_block_[block - 1] <= noted) --block;
+  double tail = tail_from_block_[block];
+  std::size_t highest = std::min(bins, block * kPhaseBlock) - 1;
+  while (highest > 0 && tail + magnitude_[highest] <= noted) tail += magnitude_[highest--];
   // The points over the padded length, P times or over a power of two, that put
   // kMinPointsPerPeriod points to the period 2π/omega.
   const auto points_for = [&](double omega) {
@@ -501,16 +510,18 @@ double ResponseSpectrum::periodic_on_grid(std::size_t points) {
     RealTransform& transform = (*transforms_)(points);
     const std::span<Complex> bins = transform.spectrum_buffer();
     const std::size_t kept = points / 2;
-    for (std::size_t j = 0; j < kept; ++j)
-      bins[j] = Complex(response_re_[j] * scale, response_im_[j] * scale);
-    bins[0] = Complex(bins[0].real(), 0.0);
+    const double half = 0.5 * scale;  // the weight of these bins is 2
+    for (std::size_t j = 1; j < kept; ++j)
+      bins[j] = Complex(weighted_re_[j] * half, weighted_im_[j] * half);
+    bins[0] = Complex(weighted_re_[0] * scale, 0.0);
     bins[kept] = Complex(0.0, 0.0);
     transform.inverse_in_place();
     const std::span<const double> values = transform.signal_buffer();
     std::copy(values.begin(), values.end(), history_.begin());
     history_[points] = history_[0];
-    double left_out = 0;
-    for (std::size_t j = kept; j <= nyquist; ++j) left_out += magnitude_[j];
+    double left_out = tail_from_block_[(kept + kPhaseBlock - 1) / kPhaseBlock];
+    for (std::size_t j = kept; j < nyquist + 1 && j % kPhaseBlock != 0; ++j)
+      left_out += magnitude_[j];
     return left_out;
   }
   const std::size_t refinement = points / padded_;
@@ -519,31 +530,46 @@ double ResponseSpectrum::periodic_on_grid(std::size_t points) {
   RealTransform& transform = (*transforms_)(padded_);
   for (std::size_t r = 0; r < refinement; ++r) {
     const std::span<Complex> bins = transform.spectrum_buffer();
+    const double half = 0.5 * scale;  // the weight of the bins but the first and the last is 2
     if (r == 0) {
-      for (std::size_t j = 0; j <= nyquist; ++j)
-        bins[j] = Complex(response_re_[j] * scale, response_im_[j] * scale);
+      for (std::size_t j = 1; j < nyquist; ++j)
+        bins[j] = Complex(weighted_re_[j] * half, weighted_im_[j] * half);
+      bins[0] = Complex(weighted_re_[0] * scale, 0.0);
+      bins[nyquist] = Complex(weighted_re_[nyquist] * scale, 0.0);
     } else {
       const Phases phases(static_cast<double>(r) /
                           (static_cast<double>(refinement) * static_cast<double>(padded_)));
       for (std::size_t block = 0; block <= nyquist; block += kPhaseBlock) {
-        const Complex start = phases.start(block, scale);
+        const Complex start = phases.start(block, half);
         const std::size_t count = std::min(nyquist + 1 - block, kPhaseBlock);
         for (std::size_t k = 0; k < count; ++k) {
           const Complex phase = phases.turned(start, k);
-          const double ur = response_re_[block + k], ui = response_im_[block + k];
+          const double ur = weighted_re_[block + k], ui = weighted_im_[block + k];
           bins[block + k] =
               Complex(ur * phase.real() - ui * phase.imag(), ur * phase.imag() + ui * phase.real());
         }
       }
+      // The mean and the cosine at the samples' Nyquist frequency are real terms of the
+      // transform, of weight 1; the latter, turned, is Re(U·exp(i·pi·(n + r/refinement))).
+      bins[0] = Complex(weighted_re_[0] * scale, 0.0);
+      bins[nyquist] = Complex(2.0 * bins[nyquist].real(), 0.0);
     }
-    // The mean and the cosine at the samples' Nyquist frequency are real terms of the
-    // transform; the latter, turned, is Re(U·exp(i·pi·(n + r/refinement))).
-    bins[0] = Complex(bins[0].real(), 0.0);
-    bins[nyquist] = Complex(bins[nyquist].real(), 0.0);
     transform.inverse_in_place();
     const std::span<const double> values = transform.signal_buffer();
     if (refinement == 1) {
       std::copy(values.begin(), values.end(), history_.begin());
+    } else if (refinement == 2) {
+      // The first offset waits in the upper half, read before it is written over; both go in
+      // in one pass in order, as strided writes over the whole grid cost more.
+      if (r == 0) {
+        std::copy(values.begin(), values.end(), history_.begin() + static_cast<long>(padded_));
+      } else {
+        for (std::size_t n = 0; n < padded_; ++n) {
+          const double first = history_[padded_ + n];
+          history_[2 * n] = first;
+          history_[2 * n + 1] = values[n];
+        }
+      }
     } else {
       for (std::size_t n = 0; n < padded_; ++n) history_[n * refinement + r] = values[n];
     }

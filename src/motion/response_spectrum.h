@@ -81,14 +81,14 @@ class ResponseSpectrum {
 
   double time_step_;
   std::size_t padded_;
-  std::vector<std::complex<double>> spectrum_;     // X, P/2 + 1 bins
-  std::vector<double> response_re_, response_im_;  // U, P/2 + 1 bins
+  std::vector<std::complex<double>> spectrum_;  // X, P/2 + 1 bins
   std::vector<double> spectrum_re_, spectrum_im_, omega_;
   std::vector<double> weight_;  // 1 for the mean and the Nyquist bin, 2 for the others
-  std::vector<double> weighted_re_, weighted_im_;  // weight·U
-  std::vector<double> magnitude_;  // |Re U| + |Im U|, doubled for the bins of both signs
-  std::vector<double> history_;    // u on the grid of the whole length
-  std::vector<double> start_;      // u on the finer grid of the start
+  std::vector<double> weighted_re_, weighted_im_;  // weight·U, P/2 + 1 bins
+  std::vector<double> magnitude_;        // |Re U| + |Im U|, doubled for the bins of both signs
+  std::vector<double> tail_from_block_;  // Σ magnitude_ from each block of bins on
+  std::vector<double> history_;          // u on the grid of the whole length
+  std::vector<double> start_;            // u on the finer grid of the start
   std::vector<double> maxima_, start_maxima_;  // the largest |u| of each block of a grid
   std::vector<std::vector<double>> kernels_;   // by the ratio of the grids
   std::vector<Candidate> candidates_;
