@@ -27,6 +27,7 @@ constexpr std::size_t kMaxExactPeaks = 16;
 constexpr std::size_t kPhaseBlock = 64;
 constexpr double kTailShare = 1e-3;
 constexpr double kMinPointsPerPeriod = 6;
+constexpr double kBetweenDoubt = 3;
 // How far a peak between grid points may stand from its quartic estimate, in units of the
 // quartic's disagreement with the parabola: the candidates beyond are not looked at again.
 constexpr double kSafety = 2;
@@ -327,6 +328,20 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
   if (wanted_free > points)
     points = wanted_free <= padded_ ? wanted_free : std::max(points, coarse_points);
   points = std::min(points, padded_ * kMaxRefinement);
+  // Where only the spectrum's tail asks for the finer grid, the samples' grid is tried first:
+  // its values are u's, and between them the bins too fast for it (fewer than
+  // kMinPointsPerPeriod points to their period) move the quartic's estimate by at most
+  // kBetweenDoubt times their Σ|U|, which every candidate's doubt takes in; the peaks that
+  // could be the largest are then found exactly. One transform of P points instead of two.
+  double between = 0;
+  if (points == coarse_points && wanted_periodic == coarse_points && wanted_free <= padded_) {
+    points = padded_;
+    const std::size_t resolved =
+        static_cast<std::size_t>(kTwoPi / (kMinPointsPerPeriod * time_step_ * d_omega)) + 1;
+    between = tail_from_block_[(resolved + kPhaseBlock - 1) / kPhaseBlock];
+    for (std::size_t j = resolved; j < bins && j % kPhaseBlock != 0; ++j) between += magnitude_[j];
+    between *= kBetweenDoubt / p;
+  }
   const double length = p * time_step_;
   for (;;) {
     const std::size_t refinement = points / padded_;  // 0 on a grid coarser than the samples
@@ -359,7 +374,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
           free_size * std::exp(-decay * std::max(0.0, static_cast<double>(first) - 2.0) * step);
       grid_peaks(history_, maxima_, first, 0.0, step, largest, 4.0 * beyond, candidates_);
     } else {
-      grid_peaks(history_, maxima_, 0, 0.0, step, largest, left_out, candidates_);
+      grid_peaks(history_, maxima_, 0, 0.0, step, largest, left_out + between, candidates_);
     }
     double value = largest;
     for (const Candidate& c : candidates_) value = std::max(value, c.estimate);
@@ -408,6 +423,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     }
     if (settled || points >= padded_ * kMaxRefinement) return omega_n * omega_n * best;
     points *= 2;
+    between = 0;
   }
 }
 
