@@ -1,6 +1,7 @@
 #include "motion/response_spectrum.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <type_traits>
 
@@ -308,7 +309,10 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     };
     std::size_t points = padded_;
     if (enough(points)) {
-      while (points % 4 == 0 && points / 2 >= kLeastGridPoints && enough(points / 2)) points /= 2;
+      // Only lengths whose plans the build recorded (powers of two): planning another length
+      // afresh would cost more than the transforms it saves.
+      const bool recorded = std::has_single_bit(padded_);
+      while (recorded && points / 2 >= kLeastGridPoints && enough(points / 2)) points /= 2;
     } else {
       while (points < padded_ * kMaxRefinement && !enough(points)) points *= 2;
     }
@@ -382,6 +386,7 @@ double ResponseSpectrum::pseudo_acceleration(double period, double damping) {
     for (const Candidate& c : candidates_)
       uncertainty = std::max(uncertainty, c.estimate + c.uncertainty - value);
     last_grid_points_ = points;
+    last_wanted_points_ = wanted_periodic;
     last_start_refinement_ = start_refinement;
     last_exact_peaks_ = 0;
     // On a grid coarser than wanted the two estimates can agree and both be off. On one

@@ -53,8 +53,10 @@ TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
   const std::size_t n = 128, padded = 256;
   const int points_per_sample = 128;  // 64 Runge-Kutta steps per sample
   // Every way of taking the peak is met on the way: the grid of two points a sample, the finer
-  // grid of the start, a grid coarser than the samples, and peaks found exactly.
-  bool two_points = false, start_grid = false, coarse = false, exact = false;
+  // grid of the start, a grid coarser than the samples, the samples' grid where two points a
+  // sample were asked for, and peaks found exactly.
+  bool two_points = false, start_grid = false, coarse = false, samples_for_two = false,
+       exact = false;
   for (const auto& motion : {white_noise(n), strong_motion(n), pulse(n)}) {
     const std::vector<double> fine =
         motion_test::interpolate_directly(motion, padded, points_per_sample);
@@ -64,17 +66,19 @@ TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
         const double psa = spectrum.pseudo_acceleration(period, zeta);
         const double reference =
             motion_test::reference_psa(fine, 0.01 / points_per_sample, period, zeta);
-        // The promise is 1e-3; the method stays within 1.1e-5 on these motions.
+        // The promise is 1e-3; the method stays within 5.8e-6 on these motions.
         EXPECT_NEAR(psa / reference, 1.0, 1e-4) << "T = " << period << " zeta = " << zeta;
         two_points = two_points || spectrum.last_refinement() == 2;
         start_grid = start_grid || spectrum.last_start_refinement() > 0;
         coarse = coarse || spectrum.last_grid_points() < padded;
+        samples_for_two = samples_for_two || (spectrum.last_grid_points() == padded &&
+                                              spectrum.last_wanted_points() == 2 * padded);
         exact = exact || spectrum.last_exact_peaks() > 0;
       }
     }
   }
-  EXPECT_TRUE(two_points && start_grid && coarse && exact)
-      << two_points << start_grid << coarse << exact;
+  EXPECT_TRUE(two_points && start_grid && coarse && samples_for_two && exact)
+      << two_points << start_grid << coarse << samples_for_two << exact;
 }
 
 /// max over t in [0, duration) of |u| for the oscillator at rest at t = 0 under
