@@ -37,14 +37,27 @@ std::vector<double> strong_motion(std::size_t n) {
   return a;
 }
 
+// A smooth pulse of long period, whose response at long periods has next to no content far
+// above the oscillator's frequency: taken on grids coarser than the samples.
+std::vector<double> pulse(std::size_t n) {
+  std::vector<double> a(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = 0.01 * static_cast<double>(i);
+    a[i] = 50 * std::sin(2 * kPi * 1.3 * t) * std::exp(-std::pow((t - 0.6) / 0.25, 2));
+  }
+  return a;
+}
+
 TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
   const std::vector<double> periods = motion::log_spaced_periods(0.01, 10.0, 100);
   const std::size_t n = 128, padded = 256;
   const int points_per_sample = 128;  // 64 Runge-Kutta steps per sample
   // Every way of taking the peak is met on the way: the grid of two points a sample, the finer
-  // grid of the start, and peaks found exactly.
-  bool two_points = false, start_grid = false, exact = false;
-  for (const auto& motion : {white_noise(n), strong_motion(n)}) {
+  // grid of the start, a grid coarser than the samples, the samples' grid where two points a
+  // sample were asked for, and peaks found exactly.
+  bool two_points = false, start_grid = false, coarse = false, samples_for_two = false,
+       exact = false;
+  for (const auto& motion : {white_noise(n), strong_motion(n), pulse(n)}) {
     const std::vector<double> fine =
         motion_test::interpolate_directly(motion, padded, points_per_sample);
     motion::ResponseSpectrum spectrum(motion, 0.01, padded);
@@ -53,15 +66,19 @@ TEST(ResponseSpectrum, AgreesWithTheTimeDomainReferenceAtEveryPeriod) {
         const double psa = spectrum.pseudo_acceleration(period, zeta);
         const double reference =
             motion_test::reference_psa(fine, 0.01 / points_per_sample, period, zeta);
-        // The promise is 1e-3; the method stays within 1.1e-5 on both motions.
+        // The promise is 1e-3; the method stays within 5.8e-6 on these motions.
         EXPECT_NEAR(psa / reference, 1.0, 1e-4) << "T = " << period << " zeta = " << zeta;
         two_points = two_points || spectrum.last_refinement() == 2;
         start_grid = start_grid || spectrum.last_start_refinement() > 0;
+        coarse = coarse || spectrum.last_grid_points() < padded;
+        samples_for_two = samples_for_two || (spectrum.last_grid_points() == padded &&
+                                              spectrum.last_wanted_points() == 2 * padded);
         exact = exact || spectrum.last_exact_peaks() > 0;
       }
     }
   }
-  EXPECT_TRUE(two_points && start_grid && exact) << two_points << start_grid << exact;
+  EXPECT_TRUE(two_points && start_grid && coarse && samples_for_two && exact)
+      << two_points << start_grid << coarse << samples_for_two << exact;
 }
 
 /// max over t in [0, duration) of |u| for the oscillator at rest at t = 0 under
