@@ -256,10 +256,12 @@ class Folding {
     for (std::size_t level = 0; level < levels_; ++level) {
       const double* folded = signal.data();
       if (level > 0) {
+        // The shortest level's fold is needed over the first N samples only.
         const std::size_t half = padded_ >> level;
+        const std::size_t count = level + 1 == levels_ ? n_ : half;
         const double* from = level == 1 ? signal.data() : scratch_.data();
         double* to = scratch_.data();
-        for (std::size_t t = 0; t < half; ++t) to[t] = from[t] + from[t + half];
+        for (std::size_t t = 0; t < count; ++t) to[t] = from[t] + from[t + half];
         folded = to;
       }
       const double* step = step_.data() + level * n_;
