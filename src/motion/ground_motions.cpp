@@ -227,7 +227,7 @@ class Folding {
  public:
   Folding(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
           std::size_t levels, TransformCache& transforms)
-      : n_(n), padded_(padded), levels_(levels), values_(n) {
+      : n_(n), padded_(padded), levels_(levels) {
     auto [step, slope] =
         missing_parts(input_spectrum, n, padded, levels > 1 ? padded : n, transforms);
     step_.resize(levels * n);
@@ -248,35 +248,63 @@ class Folding {
 
   std::size_t levels() const { return levels_; }
 
-  /// Calls visit(level, values) for every level from P down, values the first N samples of the
-  /// motion there with the step's and the kink's remainder added, N' times the motion of P
-  /// (so scaled by 1/P at every level). `signal`: the unscaled inverse transform on P points.
+  /// Calls visit(level, peak) for every level from P down: the largest magnitude over the
+  /// first N samples of the motion there with the step's and the kink's remainder added (NaN
+  /// when a value is not finite), N' times the motion of P (so scaled by 1/P at every level).
+  /// `values`, when given, receives each level's N samples before its visit. `signal`: the
+  /// unscaled inverse transform on P points.
   template <class Visit>
-  void each_level(std::span<const double> signal, const Kink& kink, Visit visit) {
+  void each_level(std::span<const double> signal, const Kink& kink, double* values, Visit visit) {
     for (std::size_t level = 0; level < levels_; ++level) {
-      const double* folded = signal.data();
-      if (level > 0) {
-        // The shortest level's fold is needed over the first N samples only.
-        const std::size_t half = padded_ >> level;
-        const std::size_t count = level + 1 == levels_ ? n_ : half;
-        const double* from = level == 1 ? signal.data() : scratch_.data();
-        double* to = scratch_.data();
-        for (std::size_t t = 0; t < count; ++t) to[t] = from[t] + from[t + half];
-        folded = to;
-      }
       const double* step = step_.data() + level * n_;
       const double* slope = slope_.data() + level * n_;
-      if (kink.jump == 0.0 && kink.slope == 0.0) {
-        visit(level, std::span<const double>(folded, n_));
+      if (level == 0) {
+        visit(level, peak<false>(signal.data(), 0, step, slope, kink, values));
         continue;
       }
-      for (std::size_t t = 0; t < n_; ++t)
-        values_[t] = folded[t] + kink.jump * step[t] + kink.slope * slope[t];
-      visit(level, std::span<const double>(values_));
+      const std::size_t half = padded_ >> level;
+      const double* from = level == 1 ? signal.data() : scratch_.data();
+      if (level + 1 == levels_) {
+        // The shortest level is folded as its peak is taken, over the first N samples only.
+        visit(level, peak<true>(from, half, step, slope, kink, values));
+        continue;
+      }
+      double* to = scratch_.data();
+      for (std::size_t t = 0; t < half; ++t) to[t] = from[t] + from[t + half];
+      visit(level, peak<false>(to, 0, step, slope, kink, values));
     }
   }
 
  private:
+  // max |v[t]| over t < N, v[t] = x[t] (+ x[t + half] when kFolded) + jump·step[t] +
+  // slope·slope[t], as PaddingRemainder::peak takes it, in one pass: four running maxima and
+  // sums of v − v (NaN for a value that is not finite) side by side, as finite_peak.
+  template <bool kFolded>
+  double peak(const double* x, std::size_t half, const double* step, const double* slope,
+              const Kink& kink, double* values) const {
+    const double jump = kink.jump, bend = kink.slope;
+    const auto value = [&](std::size_t t) {
+      return (kFolded ? x[t] + x[t + half] : x[t]) + jump * step[t] + bend * slope[t];
+    };
+    double peaks[4] = {0.0, 0.0, 0.0, 0.0}, poison[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t t = 0;
+    for (; t + 4 <= n_; t += 4)
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        const double v = value(t + lane);
+        if (values != nullptr) values[t + lane] = v;
+        poison[lane] += v - v;
+        peaks[lane] = std::max(peaks[lane], std::abs(v));
+      }
+    for (; t < n_; ++t) {
+      const double v = value(t);
+      if (values != nullptr) values[t] = v;
+      poison[0] += v - v;
+      peaks[0] = std::max(peaks[0], std::abs(v));
+    }
+    const double largest = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    return poison[0] + poison[1] + poison[2] + poison[3] == 0.0 ? largest : std::nan("");
+  }
+
   // row[t] += row[t + half] for t < half.
   static void fold_in_place(std::vector<double>& row, std::size_t half) {
     for (std::size_t t = 0; t < half; ++t) row[t] += row[t + half];
@@ -285,7 +313,6 @@ class Folding {
   std::size_t n_, padded_, levels_;
   std::vector<double> step_, slope_;  // levels × N
   std::vector<double> scratch_;       // the folded signal, P/2 values
-  std::vector<double> values_;        // one level's N values
 };
 
 // The motions of the padded lengths P = `padded`, P/2, ... (`levels` of them, the longest
@@ -315,10 +342,11 @@ std::vector<GroundMotions> motions_on(std::span<const double> input, double time
   std::vector<GroundMotions> results(levels);
   for (std::size_t level = 0; level < levels; ++level) results[level].n_padded = padded >> level;
   const auto peaks = [&](const Kink& kink, std::vector<double> GroundMotions::*peak) {
-    folding.each_level(signal, kink, [&](std::size_t level, std::span<const double> values) {
-      (results[level].*peak).push_back(finite_peak(values) * scale);
+    folding.each_level(signal, kink, nullptr, [&](std::size_t level, double largest) {
+      (results[level].*peak).push_back(largest * scale);
     });
   };
+  std::vector<double> surface(n);  // one level's surface motion, unscaled
   std::vector<Complex> input_top;
   const std::size_t input_layer = ground.input_layer();
   ground.sweep(
@@ -326,14 +354,14 @@ std::vector<GroundMotions> motions_on(std::span<const double> input, double time
       [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
         for (std::size_t j = 0; j < bins; ++j) spectrum[j] = top[j] * input_spectrum[j];
         transform.inverse_in_place();
-        folding.each_level(signal, kinks.top[m],
-                           [&](std::size_t level, std::span<const double> values) {
+        folding.each_level(signal, kinks.top[m], m == 0 ? surface.data() : nullptr,
+                           [&](std::size_t level, double largest) {
                              GroundMotions& result = results[level];
-                             result.peak_acceleration_top.push_back(finite_peak(values) * scale);
+                             result.peak_acceleration_top.push_back(largest * scale);
                              if (m != 0) return;
                              result.surface.resize(n);
                              for (std::size_t t = 0; t < n; ++t)
-                               result.surface[t] = values[t] * scale;
+                               result.surface[t] = surface[t] * scale;
                            });
         if (!acc_unit) return;
         // Displacement and velocity relative to the motion within the ground at the input's
