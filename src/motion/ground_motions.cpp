@@ -92,17 +92,21 @@ std::pair<std::vector<double>, std::vector<double>> missing_parts(
     std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded, std::size_t kept,
     TransformCache& transforms) {
   const std::size_t nyquist = padded / 2;
+  // The window at every bin, once for both.
+  std::vector<double> windows(nyquist + 1);
+  const double d_theta = common::kTwoPi / static_cast<double>(padded);
+  for (std::size_t j = 0; j <= nyquist; ++j) windows[j] = window(static_cast<double>(j) * d_theta);
   // The transform samples sign(θ) as 0 at θ = 0, the mean of both sides, as a sampled step is.
   std::vector<double> step = missing(
       input_spectrum, n, padded, kept, transforms, [](long long k) { return windowed(of_sign, k); },
       -1.0,
-      [&](std::size_t j, double theta) {
-        return j > 0 && j < nyquist ? Complex(0.0, window(theta)) : Complex(0.0, 0.0);
+      [&](std::size_t j, double) {
+        return j > 0 && j < nyquist ? Complex(0.0, windows[j]) : Complex(0.0, 0.0);
       });
   std::vector<double> slope = missing(
       input_spectrum, n, padded, kept, transforms,
       [](long long k) { return windowed(of_magnitude, k); }, 1.0,
-      [](std::size_t, double theta) { return Complex(theta * window(theta), 0.0); });
+      [&](std::size_t j, double theta) { return Complex(theta * windows[j], 0.0); });
   return {std::move(step), std::move(slope)};
 }
 
