@@ -224,9 +224,10 @@ namespace {
 // its N samples, so the spectrum on P/2 points is every other bin of the one on P points, and
 // the inverse transform on P/2 points is the P-point signal folded onto itself,
 // x[t] + x[t + P/2]: one transform gives the motions of P, P/2, P/4 ... at once, to rounding.
-// The remainders of the step and the kink fold the same way (the exact convolution they
-// complete reaches no sample beyond the first 2N). Level 0 is P itself, bit for bit what
-// PaddingRemainder gives on it; level i is P/2^i.
+// The remainders of the step and the kink fold the same way: the exact convolution they
+// complete lies within N samples either side of the origin, which no fold onto the first N
+// samples reaches from P ≥ 2·N. Level 0 is P itself, bit for bit what PaddingRemainder gives
+// on it; level i is P/2^i.
 class Folding {
  public:
   Folding(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
@@ -249,8 +250,6 @@ class Folding {
     }
     if (levels > 1) scratch_.resize(padded / 2);
   }
-
-  std::size_t levels() const { return levels_; }
 
   /// Calls visit(level, peak) for every level from P down: the largest magnitude over the
   /// first N samples of the motion there with the step's and the kink's remainder added (NaN
