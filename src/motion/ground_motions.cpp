@@ -225,9 +225,9 @@ namespace {
 // the inverse transform on P/2 points is the P-point signal folded onto itself,
 // x[t] + x[t + P/2]: one transform gives the motions of P, P/2, P/4 ... at once, to rounding.
 // The remainders of the step and the kink fold the same way: the exact convolution they
-// complete lies within N samples either side of the origin, which no fold onto the first N
-// samples reaches from P ≥ 2·N. Level 0 is P itself, bit for bit what PaddingRemainder gives
-// on it; level i is P/2^i.
+// complete spans from N samples before the origin to 2·N after it, and a fold onto the first N
+// samples of a length of at least 2·N brings none of it there. Level 0 is P itself, bit for bit
+// what PaddingRemainder gives on it; level i is P/2^i.
 class Folding {
  public:
   Folding(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
