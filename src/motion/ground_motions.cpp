@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "common/constants.h"
@@ -60,12 +61,12 @@ double windowed(F f, long long k) {
 double window(double theta) { return 0.5 * (1.0 + std::cos(theta)); }
 
 // N' times what the padded transform misses of the response with the coefficients `lag`
-// (lag(−k) = parity·lag(k)) to the input, over the first n samples; `sampled(θ)` is the
+// (lag(−k) = parity·lag(k)) to the input, over the first `kept` samples; `sampled(θ)` is the
 // transfer function the transform samples.
 template <class Lag, class Sampled>
 std::vector<double> missing(std::span<const Complex> input_spectrum, std::size_t n,
-                            std::size_t padded, TransformCache& transforms, Lag lag, double parity,
-                            Sampled sampled) {
+                            std::size_t padded, std::size_t kept, TransformCache& transforms,
+                            Lag lag, double parity, Sampled sampled) {
   RealTransform& transform = transforms(padded);
   std::vector<double> lags(padded, 0.0);
   lags[0] = lag(0);
@@ -82,7 +83,31 @@ std::vector<double> missing(std::span<const Complex> input_spectrum, std::size_t
         (lag_spectrum[j] - sampled(j, static_cast<double>(j) * d_theta)) * input_spectrum[j];
   transform.inverse_in_place();
   const std::span<const double> signal = transform.signal_buffer();
-  return std::vector<double>(signal.begin(), signal.begin() + static_cast<std::ptrdiff_t>(n));
+  return std::vector<double>(signal.begin(), signal.begin() + static_cast<std::ptrdiff_t>(kept));
+}
+
+// The missing parts of the step's and the kink's responses (see PaddingRemainder), over the
+// first `kept` samples.
+std::pair<std::vector<double>, std::vector<double>> missing_parts(
+    std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded, std::size_t kept,
+    TransformCache& transforms) {
+  const std::size_t nyquist = padded / 2;
+  // The window at every bin, once for both.
+  std::vector<double> windows(nyquist + 1);
+  const double d_theta = common::kTwoPi / static_cast<double>(padded);
+  for (std::size_t j = 0; j <= nyquist; ++j) windows[j] = window(static_cast<double>(j) * d_theta);
+  // The transform samples sign(θ) as 0 at θ = 0, the mean of both sides, as a sampled step is.
+  std::vector<double> step = missing(
+      input_spectrum, n, padded, kept, transforms, [](long long k) { return windowed(of_sign, k); },
+      -1.0,
+      [&](std::size_t j, double) {
+        return j > 0 && j < nyquist ? Complex(0.0, windows[j]) : Complex(0.0, 0.0);
+      });
+  std::vector<double> slope = missing(
+      input_spectrum, n, padded, kept, transforms,
+      [](long long k) { return windowed(of_magnitude, k); }, 1.0,
+      [&](std::size_t j, double theta) { return Complex(theta * windows[j], 0.0); });
+  return {std::move(step), std::move(slope)};
 }
 
 }  // namespace
@@ -90,16 +115,7 @@ std::vector<double> missing(std::span<const Complex> input_spectrum, std::size_t
 PaddingRemainder::PaddingRemainder(std::span<const Complex> input_spectrum, std::size_t n,
                                    std::size_t padded, TransformCache& transforms)
     : n_(n) {
-  const std::size_t nyquist = padded / 2;
-  // The transform samples sign(θ) as 0 at θ = 0, the mean of both sides, as a sampled step is.
-  step_ = missing(
-      input_spectrum, n, padded, transforms, [](long long k) { return windowed(of_sign, k); }, -1.0,
-      [&](std::size_t j, double theta) {
-        return j > 0 && j < nyquist ? Complex(0.0, window(theta)) : Complex(0.0, 0.0);
-      });
-  slope_ = missing(
-      input_spectrum, n, padded, transforms, [](long long k) { return windowed(of_magnitude, k); },
-      1.0, [](std::size_t, double theta) { return Complex(theta * window(theta), 0.0); });
+  std::tie(step_, slope_) = missing_parts(input_spectrum, n, padded, n, transforms);
 }
 
 double PaddingRemainder::peak(std::span<const double> signal, const Kink& kink) const {
@@ -204,11 +220,111 @@ GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::L
 
 namespace {
 
-// The motions on one padded length.
-GroundMotions motions_on(std::span<const double> input, double time_step,
-                         std::span<const common::Layer> layers, std::optional<double> acc_unit,
-                         const GroundTransfer& ground, const GroundKinks& kinks, std::size_t padded,
-                         TransformCache& transforms) {
+// A padded length's motions and those of the lengths it folds onto. The input is zero beyond
+// its N samples, so the spectrum on P/2 points is every other bin of the one on P points, and
+// the inverse transform on P/2 points is the P-point signal folded onto itself,
+// x[t] + x[t + P/2]: one transform gives the motions of P, P/2, P/4 ... at once, to rounding.
+// The remainders of the step and the kink fold the same way: the exact convolution they
+// complete spans from N samples before the origin to 2·N after it, and a fold onto the first N
+// samples of a length of at least 2·N brings none of it there. Level 0 is P itself, bit for bit
+// what PaddingRemainder gives on it; level i is P/2^i.
+class Folding {
+ public:
+  Folding(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
+          std::size_t levels, TransformCache& transforms)
+      : n_(n), padded_(padded), levels_(levels) {
+    auto [step, slope] =
+        missing_parts(input_spectrum, n, padded, levels > 1 ? padded : n, transforms);
+    step_.resize(levels * n);
+    slope_.resize(levels * n);
+    const auto keep = [&](std::vector<double>& row, std::size_t level, std::vector<double>& to) {
+      std::copy_n(row.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(level * n));
+    };
+    keep(step, 0, step_);
+    keep(slope, 0, slope_);
+    for (std::size_t level = 1; level < levels; ++level) {
+      fold_in_place(step, padded >> level);
+      fold_in_place(slope, padded >> level);
+      keep(step, level, step_);
+      keep(slope, level, slope_);
+    }
+    if (levels > 1) scratch_.resize(padded / 2);
+  }
+
+  /// Calls visit(level, peak) for every level from P down: the largest magnitude over the
+  /// first N samples of the motion there with the step's and the kink's remainder added (NaN
+  /// when a value is not finite), N' times the motion of P (so scaled by 1/P at every level).
+  /// `values`, when given, receives each level's N samples before its visit. `signal`: the
+  /// unscaled inverse transform on P points.
+  template <class Visit>
+  void each_level(std::span<const double> signal, const Kink& kink, double* values, Visit visit) {
+    for (std::size_t level = 0; level < levels_; ++level) {
+      const double* step = step_.data() + level * n_;
+      const double* slope = slope_.data() + level * n_;
+      if (level == 0) {
+        visit(level, peak<false>(signal.data(), 0, step, slope, kink, values));
+        continue;
+      }
+      const std::size_t half = padded_ >> level;
+      const double* from = level == 1 ? signal.data() : scratch_.data();
+      if (level + 1 == levels_) {
+        // The shortest level is folded as its peak is taken, over the first N samples only.
+        visit(level, peak<true>(from, half, step, slope, kink, values));
+        continue;
+      }
+      double* to = scratch_.data();
+      for (std::size_t t = 0; t < half; ++t) to[t] = from[t] + from[t + half];
+      visit(level, peak<false>(to, 0, step, slope, kink, values));
+    }
+  }
+
+ private:
+  // max |v[t]| over t < N, v[t] = x[t] (+ x[t + half] when kFolded) + jump·step[t] +
+  // slope·slope[t], as PaddingRemainder::peak takes it, in one pass: four running maxima and
+  // sums of v − v (NaN for a value that is not finite) side by side, as finite_peak.
+  template <bool kFolded>
+  double peak(const double* x, std::size_t half, const double* step, const double* slope,
+              const Kink& kink, double* values) const {
+    const double jump = kink.jump, bend = kink.slope;
+    const auto value = [&](std::size_t t) {
+      return (kFolded ? x[t] + x[t + half] : x[t]) + jump * step[t] + bend * slope[t];
+    };
+    double peaks[4] = {0.0, 0.0, 0.0, 0.0}, poison[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t t = 0;
+    for (; t + 4 <= n_; t += 4)
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        const double v = value(t + lane);
+        if (values != nullptr) values[t + lane] = v;
+        poison[lane] += v - v;
+        peaks[lane] = std::max(peaks[lane], std::abs(v));
+      }
+    for (; t < n_; ++t) {
+      const double v = value(t);
+      if (values != nullptr) values[t] = v;
+      poison[0] += v - v;
+      peaks[0] = std::max(peaks[0], std::abs(v));
+    }
+    const double largest = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
+    return poison[0] + poison[1] + poison[2] + poison[3] == 0.0 ? largest : std::nan("");
+  }
+
+  // row[t] += row[t + half] for t < half.
+  static void fold_in_place(std::vector<double>& row, std::size_t half) {
+    for (std::size_t t = 0; t < half; ++t) row[t] += row[t + half];
+  }
+
+  std::size_t n_, padded_, levels_;
+  std::vector<double> step_, slope_;  // levels × N
+  std::vector<double> scratch_;       // the folded signal, P/2 values
+};
+
+// The motions of the padded lengths P = `padded`, P/2, ... (`levels` of them, the longest
+// first), from the transforms of P points alone.
+std::vector<GroundMotions> motions_on(std::span<const double> input, double time_step,
+                                      std::span<const common::Layer> layers,
+                                      std::optional<double> acc_unit, const GroundTransfer& ground,
+                                      const GroundKinks& kinks, std::size_t padded,
+                                      std::size_t levels, TransformCache& transforms) {
   const std::size_t n = input.size();
   RealTransform& transform = transforms(padded);
   const std::size_t bins = transform.bins();
@@ -216,18 +332,24 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
   transform.forward(input, input_spectrum);
   const double df = 1.0 / (static_cast<double>(padded) * time_step);
   const double d_omega = common::kTwoPi * df;
-  const PaddingRemainder remainder(input_spectrum, n, padded, transforms);
+  Folding folding(input_spectrum, n, padded, levels, transforms);
   const std::vector<Complex> displacement =
       acc_unit ? displacement_spectrum(input_spectrum, d_omega, *acc_unit) : std::vector<Complex>();
 
-  // Each motion's spectrum goes straight into the transform's buffer, and its peak is taken
+  // Each motion's spectrum goes straight into the transform's buffer, and its peaks are taken
   // from the transform's own output: the inverse there is unscaled, and scaling by 1/N' after
   // the largest magnitude is found gives the same peak, rounding being monotonic.
   const std::span<Complex> spectrum = transform.spectrum_buffer();
   const std::span<const double> signal = transform.signal_buffer();
   const double scale = 1.0 / static_cast<double>(padded);
-  GroundMotions result;
-  result.n_padded = padded;
+  std::vector<GroundMotions> results(levels);
+  for (std::size_t level = 0; level < levels; ++level) results[level].n_padded = padded >> level;
+  const auto peaks = [&](const Kink& kink, std::vector<double> GroundMotions::*peak) {
+    folding.each_level(signal, kink, nullptr, [&](std::size_t level, double largest) {
+      (results[level].*peak).push_back(largest * scale);
+    });
+  };
+  std::vector<double> surface(n);  // one level's surface motion, unscaled
   std::vector<Complex> input_top;
   const std::size_t input_layer = ground.input_layer();
   ground.sweep(
@@ -235,11 +357,15 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
       [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
         for (std::size_t j = 0; j < bins; ++j) spectrum[j] = top[j] * input_spectrum[j];
         transform.inverse_in_place();
-        result.peak_acceleration_top.push_back(remainder.peak(signal, kinks.top[m]) * scale);
-        if (m == 0) {
-          result.surface.resize(n);
-          remainder.add(signal, kinks.top[m], scale, result.surface);
-        }
+        folding.each_level(signal, kinks.top[m], m == 0 ? surface.data() : nullptr,
+                           [&](std::size_t level, double largest) {
+                             GroundMotions& result = results[level];
+                             result.peak_acceleration_top.push_back(largest * scale);
+                             if (m != 0) return;
+                             result.surface.resize(n);
+                             for (std::size_t t = 0; t < n; ++t)
+                               result.surface[t] = surface[t] * scale;
+                           });
         if (!acc_unit) return;
         // Displacement and velocity relative to the motion within the ground at the input's
         // layer: (top − input_top) times the input's displacement, and times its velocity.
@@ -256,8 +382,7 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
           }
           spectrum[0] = (*acc_unit * at_rest.real()) * input_spectrum[0];
           transform.inverse_in_place();
-          result.peak_relative_displacement_top.push_back(
-              remainder.peak(signal, kinks.relative_displacement[m]) * scale);
+          peaks(kinks.relative_displacement[m], &GroundMotions::peak_relative_displacement_top);
           // Velocity = displacement·iω.
           for (std::size_t j = 1; j < bins; ++j) {
             const double xr = t[2 * j] - r[2 * j], xi = t[2 * j + 1] - r[2 * j + 1];
@@ -268,25 +393,24 @@ GroundMotions motions_on(std::span<const double> input, double time_step,
           }
           spectrum[0] = 0.0;
           transform.inverse_in_place();
-          result.peak_relative_velocity_top.push_back(
-              remainder.peak(signal, kinks.relative_velocity[m]) * scale);
+          peaks(kinks.relative_velocity[m], &GroundMotions::peak_relative_velocity_top);
         }
         if (strain.empty()) return;
         const Complex at_zero = quasi_static_strain(ground, layers, m);
         strain_spectrum(strain, displacement, input_spectrum[0], *acc_unit, at_zero,
                         Complex(1.0, 0.0), spectrum);
         transform.inverse_in_place();
-        result.peak_strain_mid.push_back(remainder.peak(signal, kinks.strain[m]) * scale);
+        peaks(kinks.strain[m], &GroundMotions::peak_strain_mid);
         // τ = G*·γ, applied to the spectrum: the stress lags the strain. Its transfer
         // function tends to the weight above over the area, the same from both sides.
         const Complex modulus = ground.modulus(m);
         strain_spectrum(strain, displacement, input_spectrum[0], *acc_unit, at_zero * modulus,
                         modulus, spectrum);
         transform.inverse_in_place();
-        result.peak_stress_mid.push_back(remainder.peak(signal, kinks.stress[m]) * scale);
+        peaks(kinks.stress[m], &GroundMotions::peak_stress_mid);
       },
       &input_top);
-  return result;
+  return results;
 }
 
 bool within(double a, double b, double size, double agreement = kPaddingAgreement) {
@@ -321,6 +445,35 @@ bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
          peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
 }
 
+// How far two padded lengths are from agreeing: the largest of |a − b| over what agree()
+// allows, so at most 1 where they agree (and infinite where a value is not finite or nothing
+// is allowed). Only a guide to the next length to try: agree() decides.
+double disagreement(const GroundMotions& shorter, const GroundMotions& longer) {
+  double worst = 0.0;
+  const auto add = [&](double a, double b, double allowed) {
+    const double d = std::abs(a - b);
+    if (d == 0.0) return;
+    const double share = d / allowed;  // infinite where nothing is allowed
+    worst = std::isnan(share) ? HUGE_VAL : std::max(worst, share);
+  };
+  const double surface_peak = largest_magnitude(longer.surface);
+  for (std::size_t i = 0; i < longer.surface.size(); ++i)
+    add(shorter.surface[i], longer.surface[i], kSurfaceAgreement * surface_peak);
+  const auto peaks = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t m = 0; m < b.size(); ++m) add(a[m], b[m], kPaddingAgreement * b[m]);
+  };
+  const auto profile = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    const double largest = largest_magnitude(b);
+    for (std::size_t m = 0; m < b.size(); ++m) add(a[m], b[m], kPaddingAgreement * largest);
+  };
+  peaks(shorter.peak_acceleration_top, longer.peak_acceleration_top);
+  profile(shorter.peak_relative_displacement_top, longer.peak_relative_displacement_top);
+  profile(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top);
+  peaks(shorter.peak_strain_mid, longer.peak_strain_mid);
+  peaks(shorter.peak_stress_mid, longer.peak_stress_mid);
+  return worst;
+}
+
 }  // namespace
 
 GroundMotions ground_motions(std::span<const double> input, double time_step,
@@ -333,25 +486,41 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   const GroundKinks kinks = ground_kinks(ground, layers, time_step, acc_unit, ground.input_layer());
   const std::size_t n = input.size();
   if (padded) {
-    GroundMotions result =
-        motions_on(input, time_step, layers, acc_unit, ground, kinks, *padded, cache);
+    GroundMotions result = std::move(
+        motions_on(input, time_step, layers, acc_unit, ground, kinks, *padded, 1, cache).front());
     result.padding_converged = true;
     return result;
   }
-  std::size_t length = kPaddingFactor * n;
-  const std::size_t longest =
-      std::max(length, std::min(kLongestPadding, kLongestPaddingFactor * n));
-  GroundMotions shorter =
-      motions_on(input, time_step, layers, acc_unit, ground, kinks, length, cache);
-  while (2 * length <= longest) {
-    length *= 2;
-    GroundMotions longer =
-        motions_on(input, time_step, layers, acc_unit, ground, kinks, length, cache);
-    longer.padding_converged = agree(shorter, longer);
-    if (longer.padding_converged) return longer;
-    shorter = std::move(longer);
+  // The lengths tried are kPaddingFactor·N, twice that, and so on up to the longest; the first
+  // that agrees with the one before it is kept.
+  const std::size_t shortest = kPaddingFactor * n;
+  const std::size_t limit =
+      std::max(shortest, std::min(kLongestPadding, kLongestPaddingFactor * n));
+  std::size_t longest = shortest;
+  while (2 * longest <= limit) longest *= 2;
+  std::size_t low = shortest;  // the shortest length of the ladder not yet told apart
+  std::size_t length = std::min(longest, 2 * shortest);
+  for (;;) {
+    std::size_t levels = 1;
+    while ((low << (levels - 1)) < length) ++levels;
+    std::vector<GroundMotions> results =
+        motions_on(input, time_step, layers, acc_unit, ground, kinks, length, levels, cache);
+    for (std::size_t i = levels - 1; i >= 1; --i) {
+      if (agree(results[i], results[i - 1])) {
+        results[i - 1].padding_converged = true;
+        return std::move(results[i - 1]);
+      }
+    }
+    if (length >= longest) return std::move(results.front());
+    // The next length: twice this one where the last pair is within what one doubling gains,
+    // else four times (one transform there gives both). A doubling gains at least a factor of
+    // 4 once the ringing has died away (what is left decays as 1/N'^2), and far more while
+    // it rings; the last two pairs, where known, tell which.
+    const double last = disagreement(results[1], results[0]);
+    const double gain = levels > 2 ? disagreement(results[2], results[1]) / last : 4.0;
+    low = length;
+    length = std::min(longest, (last <= std::max(gain, 4.0) ? 2 : 4) * length);
   }
-  return shorter;
 }
 
 std::string ground_beyond_range(std::span<const common::Layer> layers, double time_step,

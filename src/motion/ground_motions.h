@@ -57,10 +57,11 @@ struct GroundMotions {
 /// `model` says (by default the outcrop motion of the half-space); every peak is taken over the
 /// first N samples. `layers`: layer 1 first, the half-space last (≥ 2). `acc_unit` (accunit) is
 /// the acceleration one record unit stands for, in length units of `thickl` per s², needed for
-/// strain and stress. The transforms run on kPaddingFactor·N points, then twice as many, and so
-/// on until two lengths agree within kPaddingAgreement (up to kLongestPadding); the longer is
-/// kept. `padded`, when given, is the one length used instead. `transforms`, when given, are
-/// shared with the run's other computations.
+/// strain and stress. The motions of kPaddingFactor·N points, then twice as many, and so on are
+/// compared until two lengths agree within kPaddingAgreement (up to kLongestPadding); the longer
+/// is kept. They come from the transforms of as few lengths as may be, each folded onto the
+/// shorter ones. `padded`, when given, is the one length used instead. `transforms`, when given,
+/// are shared with the run's other computations.
 GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
                              std::span<const common::Layer> layers,
                              std::optional<double> acc_unit,  // accunit

@@ -49,7 +49,7 @@ struct LayerTerms {
 // its top, the motion there (when kWithTop) and the strain at its middle, and (A, B) at its
 // bottom in place. Plain real arithmetic on separate arrays, so that the compiler can vectorise
 // it. Returns whether a part of A or B may lie beyond kRescaleAbove.
-template <bool kWithTop>
+template <bool kWithTop, bool kWithStrain = true>
 bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict omega,
                 const double* __restrict half_up_re, const double* __restrict half_up_im,
                 const double* __restrict half_down_re, const double* __restrict half_down_im,
@@ -70,10 +70,12 @@ bool layer_step(std::size_t count, const LayerTerms& t, const double* __restrict
     const double mar = ar * hur - ai * hui, mai = ar * hui + ai * hur;
     const double mbr = br * hdr - bi * hdi, mbi = br * hdi + bi * hdr;
     // i·kc, kc = omega·slowness
-    const double ikr = -(omega[j] * t.slowness_im), iki = omega[j] * t.slowness_re;
-    const double wr = mar - mbr, wi = mai - mbi;
-    strain_re[j] = ikr * wr - iki * wi;
-    strain_im[j] = ikr * wi + iki * wr;
+    if constexpr (kWithStrain) {
+      const double ikr = -(omega[j] * t.slowness_im), iki = omega[j] * t.slowness_re;
+      const double wr = mar - mbr, wi = mai - mbi;
+      strain_re[j] = ikr * wr - iki * wi;
+      strain_im[j] = ikr * wi + iki * wr;
+    }
     const double pr = mar * hur - mai * hui, pi = mar * hui + mai * hur;
     const double qr = mbr * hdr - mbi * hdi, qi = mbr * hdi + mbi * hdr;
     // The interface: A' = ((P + Q) + alpha·(P − Q))/2, B' = ((P + Q) − alpha·(P − Q))/2, the
@@ -160,7 +162,7 @@ class Descent {
   const std::vector<int>& exponent() const { return exponent_; }
 
   /// Crosses one layer: the motion at its top (when top_re is given) and the strain at its
-  /// middle into the arrays given, (A, B) at its bottom in place.
+  /// middle (when strain_re is given) into the arrays given, (A, B) at its bottom in place.
   void cross(const layered::InterfaceTerms& terms, Complex slowness, double thickness,
              double* top_re, double* top_im, double* strain_re, double* strain_im) {
     // alpha, the impedance ratio of the layer to the one below, as (1 + alpha)/2 − (1 − alpha)/2:
@@ -194,15 +196,23 @@ class Descent {
         }
       }
       const auto at = [block](double* row) { return row ? row + block : nullptr; };
-      large |=
-          top_re ? layer_step<true>(count, layer_terms, omegas_.data() + block, up_re_, up_im_,
-                                    down_re_, down_im_, a_re_.data() + block, a_im_.data() + block,
-                                    b_re_.data() + block, b_im_.data() + block, at(top_re),
-                                    at(top_im), strain_re + block, strain_im + block)
-                 : layer_step<false>(count, layer_terms, omegas_.data() + block, up_re_, up_im_,
-                                     down_re_, down_im_, a_re_.data() + block, a_im_.data() + block,
-                                     b_re_.data() + block, b_im_.data() + block, nullptr, nullptr,
-                                     strain_re + block, strain_im + block);
+      double* const a_re = a_re_.data() + block;
+      double* const a_im = a_im_.data() + block;
+      double* const b_re = b_re_.data() + block;
+      double* const b_im = b_im_.data() + block;
+      const double* const omegas = omegas_.data() + block;
+      if (strain_re == nullptr)
+        large |=
+            layer_step<false, false>(count, layer_terms, omegas, up_re_, up_im_, down_re_, down_im_,
+                                     a_re, a_im, b_re, b_im, nullptr, nullptr, nullptr, nullptr);
+      else if (top_re != nullptr)
+        large |= layer_step<true>(count, layer_terms, omegas, up_re_, up_im_, down_re_, down_im_,
+                                  a_re, a_im, b_re, b_im, at(top_re), at(top_im), at(strain_re),
+                                  at(strain_im));
+      else
+        large |=
+            layer_step<false>(count, layer_terms, omegas, up_re_, up_im_, down_re_, down_im_, a_re,
+                              a_im, b_re, b_im, nullptr, nullptr, at(strain_re), at(strain_im));
     }
     if (large) rescale();
   }
@@ -323,8 +333,13 @@ void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top, cons
             row(top_im, k)[j] = descent.a_im()[j] + descent.b_im()[j];
           }
       } else {
-        descent.cross(interfaces_[k], slowness_[k], thickness_[k], row(top_re, k), row(top_im, k),
-                      row(strain_re, k), row(strain_im, k));
+        // A descent that only finds the input's motion makes no rows.
+        const bool rows_made = each || kept > 1;
+        const auto made = [&](std::vector<double>& values) {
+          return rows_made ? row(values, k) : nullptr;
+        };
+        descent.cross(interfaces_[k], slowness_[k], thickness_[k], made(top_re), made(top_im),
+                      made(strain_re), made(strain_im));
       }
       if (each) hand_over(k);
     }

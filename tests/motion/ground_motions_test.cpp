@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -191,6 +194,108 @@ TEST(GroundMotions, UndampedLayerAgreesWithTheMethodOfCharacteristics) {
     EXPECT_NEAR(motions.surface[i], surface[i], 1e-9 * peak) << "sample " << i;
   EXPECT_NEAR(motions.peak_acceleration_top[0], peak, 1e-9 * peak);
   EXPECT_TRUE(motions.peak_strain_mid.empty());  // no unit, no strain
+}
+
+// The ladder of padded lengths, each computed on its own: 2N, 4N, ... until a length agrees
+// with half of it (every surface sample within 1e-6 of the surface's peak, every peak within
+// 5e-6 of itself, the relative motions within 5e-6 of their largest over the profile), the
+// longer kept; past 64·N the longest, not settled.
+motion::GroundMotions ladder(std::span<const double> input, double tint,
+                             const std::vector<common::Layer>& layers,
+                             std::optional<double> acc_unit) {
+  const auto largest = [](const std::vector<double>& v) {
+    double peak = 0.0;
+    for (const double x : v) peak = std::max(peak, std::abs(x));
+    return peak;
+  };
+  const auto agree = [&](const motion::GroundMotions& a, const motion::GroundMotions& b) {
+    bool all = true;
+    const double surface = largest(b.surface);
+    for (std::size_t t = 0; t < b.surface.size(); ++t)
+      all = all && std::abs(a.surface[t] - b.surface[t]) <= 1e-6 * surface;
+    const auto own = [&](const std::vector<double>& x, const std::vector<double>& y) {
+      for (std::size_t m = 0; m < y.size(); ++m) all = all && std::abs(x[m] - y[m]) <= 5e-6 * y[m];
+    };
+    const auto profile = [&](const std::vector<double>& x, const std::vector<double>& y) {
+      for (std::size_t m = 0; m < y.size(); ++m)
+        all = all && std::abs(x[m] - y[m]) <= 5e-6 * largest(y);
+    };
+    own(a.peak_acceleration_top, b.peak_acceleration_top);
+    own(a.peak_strain_mid, b.peak_strain_mid);
+    own(a.peak_stress_mid, b.peak_stress_mid);
+    profile(a.peak_relative_displacement_top, b.peak_relative_displacement_top);
+    profile(a.peak_relative_velocity_top, b.peak_relative_velocity_top);
+    return all;
+  };
+  const std::size_t n = input.size();
+  const auto on = [&](std::size_t padded) {
+    return motion::ground_motions(input, tint, layers, acc_unit, {}, nullptr, padded);
+  };
+  motion::GroundMotions shorter = on(2 * n);
+  for (std::size_t padded = 4 * n; padded <= 64 * n; padded *= 2) {
+    motion::GroundMotions longer = on(padded);
+    longer.padding_converged = agree(shorter, longer);
+    if (longer.padding_converged) return longer;
+    shorter = std::move(longer);
+  }
+  return shorter;
+}
+
+TEST(GroundMotions, PaddingIsTheLadderOfLengthsComputedOneByOne) {
+  // The motions of the padding chosen (from the transforms of one length, folded onto the
+  // shorter ones, the next length guessed from how fast the last ones came together) against
+  // the ladder of lengths computed one by one: the same length, the same motions to rounding.
+  // The cases settle at 4·N, at 16·N, at 8·N folded from 16·N, at 8·N after a doubling, and
+  // never (an undamped layer over rigid rock rings for ever: the longest, 64·N, is kept).
+  struct Case {
+    const char* name;
+    std::vector<common::Layer> layers;
+    std::vector<double> input;
+    std::optional<double> acc_unit;
+  };
+  const auto motion = [](std::size_t n, double decay) {
+    std::vector<double> a(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = 0.01 * static_cast<double>(i);
+      a[i] = 100.0 * std::sin(2.0 * kPi * 1.7 * t) * std::exp(-decay * t) +
+             30.0 * std::sin(2.0 * kPi * 6.1 * t + 0.4) + 2.0;
+    }
+    return a;
+  };
+  std::vector<common::Layer> twenty, fine;
+  for (int k = 0; k < 19; ++k) twenty.push_back(layer(15.0, 1.8, 150.0 + 10.0 * k, 0.05));
+  twenty.push_back(layer(0.0, 2.3, 760.0, 0.01));
+  for (int k = 0; k < 60; ++k)
+    fine.push_back(layer(0.5 + 0.75 * (k % 3), 1.8, 180.0 + 7.0 * k, 0.02 + 0.001 * (k % 7)));
+  fine.push_back(layer(0.0, 2.3, 1000.0, 0.005));
+  const Case cases[] = {
+      {"20 layers, 8192 values", twenty, motion(8192, 0.05), 0.01},
+      {"20 layers, 1024 values", twenty, motion(1024, 0.05), 0.01},
+      {"20 layers, 2048 values", twenty, motion(2048, 0.5), 0.01},
+      {"61 thin layers", fine, motion(1024, 0.2), std::nullopt},
+      {"undamped over rigid rock", OneLayer(10.0, 200.0, 0.0, 1e16).layers, motion(64, 1.0), 0.01},
+  };
+  for (const Case& c : cases) {
+    const motion::GroundMotions chosen =
+        motion::ground_motions(c.input, 0.01, c.layers, c.acc_unit);
+    const motion::GroundMotions expected = ladder(c.input, 0.01, c.layers, c.acc_unit);
+    EXPECT_EQ(chosen.n_padded, expected.n_padded) << c.name;
+    EXPECT_EQ(chosen.padding_converged, expected.padding_converged) << c.name;
+    double surface = 0.0, worst = 0.0;
+    for (std::size_t t = 0; t < expected.surface.size(); ++t) {
+      surface = std::max(surface, std::abs(expected.surface[t]));
+      worst = std::max(worst, std::abs(chosen.surface[t] - expected.surface[t]));
+    }
+    EXPECT_LE(worst, 1e-13 * surface) << c.name;
+    const auto near = [&](const std::vector<double>& a, const std::vector<double>& b) {
+      ASSERT_EQ(a.size(), b.size()) << c.name;
+      for (std::size_t m = 0; m < b.size(); ++m) EXPECT_NEAR(a[m], b[m], 1e-13 * b[m]) << c.name;
+    };
+    near(chosen.peak_acceleration_top, expected.peak_acceleration_top);
+    near(chosen.peak_strain_mid, expected.peak_strain_mid);
+    near(chosen.peak_stress_mid, expected.peak_stress_mid);
+    near(chosen.peak_relative_velocity_top, expected.peak_relative_velocity_top);
+  }
 }
 
 }  // namespace
