@@ -143,15 +143,18 @@ namespace {
 // damped the ground.
 class Descent {
  public:
-  Descent(double d_omega, std::size_t bins)
+  /// The bins first_bin .. first_bin + bins − 1 of the step d_omega.
+  Descent(double d_omega, std::size_t bins, std::size_t first_bin = 0)
       : d_omega_(d_omega),
         bins_(bins),
+        first_bin_(first_bin),
         a_re_(bins, 1.0),
         a_im_(bins, 0.0),
         b_re_(bins, 1.0),
         b_im_(bins, 0.0),
         omegas_(bins) {
-    for (std::size_t j = 0; j < bins; ++j) omegas_[j] = static_cast<double>(j) * d_omega;
+    for (std::size_t j = 0; j < bins; ++j)
+      omegas_[j] = static_cast<double>(first_bin + j) * d_omega;
   }
 
   const std::vector<double>& a_re() const { return a_re_; }
@@ -180,14 +183,14 @@ class Descent {
     bool large = false;
     for (std::size_t block = 0; block < bins_; block += kFactorBlock) {
       const std::size_t count = std::min(kFactorBlock, bins_ - block);
-      if (block == 0) {
+      if (block == 0 && first_bin_ == 0) {
         std::copy_n(offset_up_re_, count, up_re_);
         std::copy_n(offset_up_im_, count, up_im_);
         std::copy_n(offset_down_re_, count, down_re_);
         std::copy_n(offset_down_im_, count, down_im_);
       } else {
         const HalfFactors base =
-            half_factors(static_cast<double>(block) * d_omega_, slowness, thickness);
+            half_factors(static_cast<double>(first_bin_ + block) * d_omega_, slowness, thickness);
         for (std::size_t i = 0; i < count; ++i) {
           up_re_[i] = base.up_re * offset_up_re_[i] - base.up_im * offset_up_im_[i];
           up_im_[i] = base.up_re * offset_up_im_[i] + base.up_im * offset_up_re_[i];
@@ -236,6 +239,7 @@ class Descent {
 
   double d_omega_;
   std::size_t bins_;
+  std::size_t first_bin_;
   std::vector<double> a_re_, a_im_, b_re_, b_im_;
   std::vector<int> exponent_;
   std::vector<double> omegas_;
@@ -285,7 +289,7 @@ void input_per(const Descent& descent, common::InputType type, std::size_t bins,
 }  // namespace
 
 void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top, const LayerRows& rows,
-                           std::vector<Complex>* input_top) const {
+                           std::vector<Complex>* input_top, std::size_t first_bin) const {
   const std::size_t n = interfaces_.size();
   const std::size_t kept_bytes = (n + 1) * bins * (with_top ? 4 : 2) * sizeof(double);
   const std::size_t kept = kept_bytes <= kRowsKept ? n + 1 : 1;  // rows of bins held at once
@@ -311,7 +315,7 @@ void GroundTransfer::sweep(double d_omega, std::size_t bins, bool with_top, cons
   // One descent from the surface: each layer's rows made (and handed over at once when
   // `each`), up to the top of layer `last`.
   const auto descend = [&](std::size_t last, bool each) {
-    Descent descent(d_omega, bins);
+    Descent descent(d_omega, bins, first_bin);
     for (std::size_t k = 0; k <= last; ++k) {
       exponents[kept > 1 ? k : 0] = descent.exponent();
       if (k == input_layer_) {
@@ -359,22 +363,27 @@ TransferSpectra::TransferSpectra(std::size_t layers, std::size_t bins, bool with
       top_(with_top ? layers * bins : 0),
       strain_((layers - 1) * bins) {}
 
-TransferSpectra GroundTransfer::compute(double d_omega, std::size_t bins, bool with_top) const {
+TransferSpectra GroundTransfer::compute(double d_omega, std::size_t bins, bool with_top,
+                                        std::size_t first_bin) const {
   TransferSpectra result(interfaces_.size() + 1, bins, with_top);
-  sweep(d_omega, bins, with_top,
-        [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
-          std::copy(top.begin(), top.end(), result.top_.begin() + m * bins);
-          std::copy(strain.begin(), strain.end(), result.strain_.begin() + m * bins);
-        });
+  sweep(
+      d_omega, bins, with_top,
+      [&](std::size_t m, std::span<const Complex> top, std::span<const Complex> strain) {
+        std::copy(top.begin(), top.end(), result.top_.begin() + m * bins);
+        std::copy(strain.begin(), strain.end(), result.strain_.begin() + m * bins);
+      },
+      nullptr, first_bin);
   return result;
 }
 
-TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins) const {
-  return compute(d_omega, bins, true);
+TransferSpectra GroundTransfer::spectra(double d_omega, std::size_t bins,
+                                        std::size_t first_bin) const {
+  return compute(d_omega, bins, true, first_bin);
 }
 
-TransferSpectra GroundTransfer::strain_spectra(double d_omega, std::size_t bins) const {
-  return compute(d_omega, bins, false);
+TransferSpectra GroundTransfer::strain_spectra(double d_omega, std::size_t bins,
+                                               std::size_t first_bin) const {
+  return compute(d_omega, bins, false, first_bin);
 }
 
 void GroundTransfer::at(double omega, std::span<Complex> top, std::span<Complex> strain) const {

@@ -63,9 +63,11 @@ class GroundTransfer {
   /// of thousands of layers. The rows are those of spectra(), bit for bit.
   /// `input_top`, when given, receives first the motion within the ground at the top of the
   /// input's layer (1 for a motion given within, A/(2·A) + B/(2·A) for an outcrop motion): what
-  /// relative motions are taken against.
+  /// relative motions are taken against. With `first_bin` the rows hold the bins first_bin ..
+  /// first_bin + bins − 1 alone, for a piece of a spectrum far from zero frequency (equal to
+  /// those of the whole spectrum to rounding).
   void sweep(double d_omega, std::size_t bins, bool with_top, const LayerRows& rows,
-             std::vector<Complex>* input_top = nullptr) const;
+             std::vector<Complex>* input_top = nullptr, std::size_t first_bin = 0) const;
 
   /// The layer at whose top the input is given (0-based).
   std::size_t input_layer() const { return input_layer_; }
@@ -73,15 +75,16 @@ class GroundTransfer {
   /// The complex modulus G* of soil layer `m` (0-based).
   Complex modulus(std::size_t m) const { return modulus_[m]; }
 
-  /// The same at the `bins` circular frequencies j·d_omega, j = 0 .. bins − 1, all at once: far
-  /// cheaper than `at` bin by bin.
-  TransferSpectra spectra(double d_omega, std::size_t bins) const;
+  /// The same at the `bins` circular frequencies j·d_omega, j = first_bin .. first_bin + bins −
+  /// 1, all at once: far cheaper than `at` bin by bin.
+  TransferSpectra spectra(double d_omega, std::size_t bins, std::size_t first_bin = 0) const;
   /// The strains alone, bit for bit those of `spectra`: for the many analyses that need no
   /// motion, without the work and memory of the top rows. Its top_times throws.
-  TransferSpectra strain_spectra(double d_omega, std::size_t bins) const;
+  TransferSpectra strain_spectra(double d_omega, std::size_t bins, std::size_t first_bin = 0) const;
 
  private:
-  TransferSpectra compute(double d_omega, std::size_t bins, bool with_top) const;
+  TransferSpectra compute(double d_omega, std::size_t bins, bool with_top,
+                          std::size_t first_bin) const;
 
   std::vector<layered::InterfaceTerms> interfaces_;
   std::vector<double> thickness_;

@@ -72,30 +72,28 @@ GroundResponse ground_transfer(std::span<const common::Layer> layers,
           add(response.strain[m], g, std::norm(strain[m]), displacement(g));
     }
   }
-  // Each piece of the grid is the bins first_bin.. of a uniform spectrum from zero; a point
-  // two pieces share counts once (its weight is both pieces').
+  // Each piece of the grid is the bins first_bin.. of a uniform spectrum from zero, computed
+  // alone; a point two pieces share counts once (its weight is both pieces').
   for (std::size_t k = 0; k < grid.pieces.size(); ++k) {
     const FrequencyGrid::Piece& piece = grid.pieces[k];
-    const std::size_t bins = piece.first_bin + piece.count;
+    const std::size_t bins = piece.count;
     const motion::TransferSpectra spectra =
-        with_top ? ground.spectra(common::kTwoPi * piece.df, bins)
-                 : ground.strain_spectra(common::kTwoPi * piece.df, bins);
+        with_top ? ground.spectra(common::kTwoPi * piece.df, bins, piece.first_bin)
+                 : ground.strain_spectra(common::kTwoPi * piece.df, bins, piece.first_bin);
     const std::vector<Complex> ones(bins, Complex(1.0, 0.0));
     std::vector<Complex> out(bins), input_top(bins);
     const std::size_t skip = k == 0 ? 0 : 1;
     if (with_top) spectra.top_times(input, ones, input_top);
     for (std::size_t m = 0; m < n && with_top; ++m) {
       spectra.top_times(m, ones, out);
-      for (std::size_t i = skip; i < piece.count; ++i) {
-        const std::size_t bin = piece.first_bin + i;
-        add_top(m, piece.first + i, out[bin], input_top[bin]);
-      }
+      for (std::size_t i = skip; i < piece.count; ++i)
+        add_top(m, piece.first + i, out[i], input_top[i]);
     }
     for (std::size_t m = 0; m + 1 < n && acc_unit; ++m) {
       spectra.strain_times(m, ones, out);
       for (std::size_t i = skip; i < piece.count; ++i) {
         const std::size_t g = piece.first + i;
-        add(response.strain[m], g, std::norm(out[piece.first_bin + i]), displacement(g));
+        add(response.strain[m], g, std::norm(out[i]), displacement(g));
       }
     }
   }

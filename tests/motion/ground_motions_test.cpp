@@ -131,6 +131,30 @@ TEST(GroundTransfer, SpectraAcrossManyBinsAgreeWithTheTransferAtEachFrequency) {
       ASSERT_EQ(alone, strain[m]) << c.name << ", middle of layer " << m + 1;
     }
     EXPECT_THROW(strains_alone.top_times(0, weight, alone), std::logic_error) << c.name;
+    // A piece far from zero frequency computed alone (across a block's edge of the factors'
+    // table) gives the whole spectrum's bins to rounding.
+    for (const std::size_t first : {std::size_t{37}, std::size_t{150}}) {
+      const std::size_t count = bins - first;
+      const motion::TransferSpectra piece = transfer.spectra(c.d_omega, count, first);
+      const std::vector<Complex> ones(count, Complex(1.0, 0.0));
+      std::vector<Complex> out(count);
+      const std::span<const Complex> piece_weight(weight.data() + first, count);
+      for (std::size_t m = 0; m < nlay; ++m) {
+        piece.top_times(m, piece_weight, out);
+        for (std::size_t i = 0; i < count; ++i)
+          ASSERT_NEAR(std::abs(out[i] - top[m][first + i]), 0.0,
+                      c.tolerance * std::abs(top[m][first + i]))
+              << c.name << ", top of layer " << m + 1 << ", bin " << first + i;
+      }
+      const motion::TransferSpectra strain_piece = transfer.strain_spectra(c.d_omega, count, first);
+      for (std::size_t m = 0; m + 1 < nlay; ++m) {
+        strain_piece.strain_times(m, piece_weight, out);
+        for (std::size_t i = 0; i < count; ++i)
+          ASSERT_NEAR(std::abs(out[i] - strain[m][first + i]), 0.0,
+                      c.tolerance * std::abs(strain[m][first + i]))
+              << c.name << ", middle of layer " << m + 1 << ", bin " << first + i;
+      }
+    }
     std::vector<Complex> top_at(nlay), strain_at(nlay - 1);
     for (std::size_t j = 1; j < bins; ++j) {
       const double omega = static_cast<double>(j) * c.d_omega;
