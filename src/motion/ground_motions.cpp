@@ -417,37 +417,9 @@ bool within(double a, double b, double size, double agreement = kPaddingAgreemen
   return std::abs(a - b) <= agreement * size;
 }
 
-// Whether the motions of two padded lengths agree: every sample of the surface motion and every
-// peak, each against the peak of its own quantity (NaN never agrees).
-bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
-  const double surface_peak = largest_magnitude(longer.surface);
-  for (std::size_t i = 0; i < longer.surface.size(); ++i)
-    if (!within(shorter.surface[i], longer.surface[i], surface_peak, kSurfaceAgreement))
-      return false;
-  const auto peaks_agree = [](const std::vector<double>& a, const std::vector<double>& b) {
-    for (std::size_t m = 0; m < b.size(); ++m)
-      if (!within(a[m], b[m], b[m])) return false;
-    return true;
-  };
-  // The relative motions vanish towards the input's layer, where no share of their own would
-  // settle: they are held to the largest over the profile, the surface's.
-  const auto profile_agrees = [](const std::vector<double>& a, const std::vector<double>& b) {
-    const double largest = largest_magnitude(b);
-    for (std::size_t m = 0; m < b.size(); ++m)
-      if (!within(a[m], b[m], largest)) return false;
-    return true;
-  };
-  return peaks_agree(shorter.peak_acceleration_top, longer.peak_acceleration_top) &&
-         profile_agrees(shorter.peak_relative_displacement_top,
-                        longer.peak_relative_displacement_top) &&
-         profile_agrees(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top) &&
-         peaks_agree(shorter.peak_strain_mid, longer.peak_strain_mid) &&
-         peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
-}
-
 // How far two padded lengths are from agreeing: the largest of |a − b| over what agree()
 // allows, so at most 1 where they agree (and infinite where a value is not finite or nothing
-// is allowed). Only a guide to the next length to try: agree() decides.
+// is allowed). Only a guide to the next length to try: padded_motions_agree() decides.
 double disagreement(const GroundMotions& shorter, const GroundMotions& longer) {
   double worst = 0.0;
   const auto add = [&](double a, double b, double allowed) {
@@ -475,6 +447,34 @@ double disagreement(const GroundMotions& shorter, const GroundMotions& longer) {
 }
 
 }  // namespace
+
+// Whether the motions of two padded lengths agree: every sample of the surface motion and every
+// peak, each against the peak of its own quantity (NaN never agrees).
+bool padded_motions_agree(const GroundMotions& shorter, const GroundMotions& longer) {
+  const double surface_peak = largest_magnitude(longer.surface);
+  for (std::size_t i = 0; i < longer.surface.size(); ++i)
+    if (!within(shorter.surface[i], longer.surface[i], surface_peak, kSurfaceAgreement))
+      return false;
+  const auto peaks_agree = [](const std::vector<double>& a, const std::vector<double>& b) {
+    for (std::size_t m = 0; m < b.size(); ++m)
+      if (!within(a[m], b[m], b[m])) return false;
+    return true;
+  };
+  // The relative motions vanish towards the input's layer, where no share of their own would
+  // settle: they are held to the largest over the profile, the surface's.
+  const auto profile_agrees = [](const std::vector<double>& a, const std::vector<double>& b) {
+    const double largest = largest_magnitude(b);
+    for (std::size_t m = 0; m < b.size(); ++m)
+      if (!within(a[m], b[m], largest)) return false;
+    return true;
+  };
+  return peaks_agree(shorter.peak_acceleration_top, longer.peak_acceleration_top) &&
+         profile_agrees(shorter.peak_relative_displacement_top,
+                        longer.peak_relative_displacement_top) &&
+         profile_agrees(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top) &&
+         peaks_agree(shorter.peak_strain_mid, longer.peak_strain_mid) &&
+         peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
+}
 
 GroundMotions ground_motions(std::span<const double> input, double time_step,
                              std::span<const common::Layer> layers, std::optional<double> acc_unit,
@@ -506,7 +506,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
     std::vector<GroundMotions> results =
         motions_on(input, time_step, layers, acc_unit, ground, kinks, length, levels, cache);
     for (std::size_t i = levels - 1; i >= 1; --i) {
-      if (agree(results[i], results[i - 1])) {
+      if (padded_motions_agree(results[i], results[i - 1])) {
         results[i - 1].padding_converged = true;
         return std::move(results[i - 1]);
       }

@@ -68,6 +68,11 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,  /
                              const GroundModel& model = {}, TransformCache* transforms = nullptr,
                              std::optional<std::size_t> padded = std::nullopt);
 
+/// Whether the motions of two padded lengths agree: every sample of the surface motion within
+/// kSurfaceAgreement of its peak, every peak within kPaddingAgreement of itself (the relative
+/// motions of the profile's largest); a value that is not finite never agrees.
+bool padded_motions_agree(const GroundMotions& shorter, const GroundMotions& longer);
+
 /// The strain at the middle of soil layer `m` per unit acceleration of the input as the
 /// frequency goes to zero (from above), in the length unit of thickl: the layers above carried
 /// along quasi-statically, γ = (mass above the middle)/G*. Times accunit and the record's mean,

@@ -272,35 +272,6 @@ GroundMotions varying_motions_on(std::span<const double> input, double time_step
   return result;
 }
 
-bool within(double a, double b, double size, double agreement = kPaddingAgreement) {
-  return std::abs(a - b) <= agreement * size;
-}
-
-// As motion::ground_motions judges two lengths: every surface sample and every peak.
-bool agree(const GroundMotions& shorter, const GroundMotions& longer) {
-  const double surface_peak = largest_magnitude(longer.surface);
-  for (std::size_t i = 0; i < longer.surface.size(); ++i)
-    if (!within(shorter.surface[i], longer.surface[i], surface_peak, kSurfaceAgreement))
-      return false;
-  const auto peaks_agree = [](const std::vector<double>& a, const std::vector<double>& b) {
-    for (std::size_t m = 0; m < b.size(); ++m)
-      if (!within(a[m], b[m], b[m])) return false;
-    return true;
-  };
-  const auto profile_agrees = [](const std::vector<double>& a, const std::vector<double>& b) {
-    const double largest = largest_magnitude(b);
-    for (std::size_t m = 0; m < b.size(); ++m)
-      if (!within(a[m], b[m], largest)) return false;
-    return true;
-  };
-  return peaks_agree(shorter.peak_acceleration_top, longer.peak_acceleration_top) &&
-         profile_agrees(shorter.peak_relative_displacement_top,
-                        longer.peak_relative_displacement_top) &&
-         profile_agrees(shorter.peak_relative_velocity_top, longer.peak_relative_velocity_top) &&
-         peaks_agree(shorter.peak_strain_mid, longer.peak_strain_mid) &&
-         peaks_agree(shorter.peak_stress_mid, longer.peak_stress_mid);
-}
-
 }  // namespace
 
 GroundMotions varying_ground_motions(std::span<const double> input, double time_step,
@@ -327,7 +298,7 @@ GroundMotions varying_ground_motions(std::span<const double> input, double time_
     length *= 2;
     GroundMotions longer =
         varying_motions_on(input, time_step, acc_unit, ground, kinks, length, cache);
-    longer.padding_converged = agree(shorter, longer);
+    longer.padding_converged = padded_motions_agree(shorter, longer);
     if (longer.padding_converged) return longer;
     shorter = std::move(longer);
   }
