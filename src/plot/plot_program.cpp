@@ -21,6 +21,7 @@
 #include "common/version.h"
 #include "plot/file_reading.h"
 #include "plot/file_times.h"
+#include "plot/frequency_dependent_plots.h"
 #include "plot/iteration_plots.h"
 #include "plot/motion_plots.h"
 #include "plot/number_text.h"
@@ -397,6 +398,12 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!suite.has_filename()) suite = suite.parent_path();
     const common::FolderLock suite_lock = common::lock_companion_folder(suite.parent_path());
     make_suite_plots(run_dir, out);
+  } else if (is_frequency_dependent_folder(run_dir)) {
+    // vem-yx-eql replaces this folder under the lock of the run folder that holds it.
+    fs::path folder = fs::absolute(run_dir).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    const common::FolderLock run_lock = common::lock_companion_folder(folder.parent_path());
+    make_frequency_dependent_plots(run_dir, out, err);
   } else {
     make_plots(run_dir, out, err);
   }
