@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -205,15 +206,18 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
       "out of the log axis: one block per computational layer shown\n";
   std::vector<std::string> titles;
   double lowest = INFINITY, highest = 0.0;
+  // A layer split into sublayers names each; a whole layer needs no number of its part.
   std::vector<int> sublayer_of(n, 1);
-  for (std::size_t k = 1; k < n; ++k)
-    if (blocks[k].layer == blocks[k - 1].layer) sublayer_of[k] = sublayer_of[k - 1] + 1;
-  bool split = false;
-  for (std::size_t k = 0; k < n; ++k) split = split || sublayer_of[k] > 1;
+  std::map<int, int> parts;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k > 0 && blocks[k].layer == blocks[k - 1].layer) sublayer_of[k] = sublayer_of[k - 1] + 1;
+    ++parts[blocks[k].layer];
+  }
   for (const std::size_t k : shown) {
     const std::string title =
         "layer " + std::to_string(blocks[k].layer) +
-        (split ? " (sublayer " + std::to_string(sublayer_of[k]) + ")" : std::string());
+        (parts[blocks[k].layer] > 1 ? " (sublayer " + std::to_string(sublayer_of[k]) + ")"
+                                    : std::string());
     titles.push_back(title);
     d += "# " + title + "\n";
     for (const common::CsvRow* row : blocks[k].rows) {
@@ -270,6 +274,10 @@ Report describe_frequency_dependent(const fs::path& dir) {
            ": a folder of vem-yx-eql without vem-yx.idt is one of properties that depend on "
            "frequency (--eql-mode ka02 or fdel), which holds its properties there; run "
            "vem-yx-eql again");
+  const fs::path profile = dir / common::kMotionFolder / common::kProfileFile;
+  if (!fs::exists(fs::symlink_status(profile, ec)))
+    refuse("there is no " + std::string(common::kMotionFolder) + "/" + common::kProfileFile +
+           " in " + shown + ", which gives the depths of the layers; run vem-yx-eql again");
   Report report;
   FrequencyDependentContent content;
   MotionPlots motion;
