@@ -200,13 +200,14 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
 
   PlotFiles plot;
   plot.name = kPropertiesPlot;
-  plot.height = 600;
+  plot.height = 640;
   std::string& d = plot.data;
   d = "# frequency [Hz], G/Gmax, damping [%] of the final analysis (properties.csv), 0 Hz left "
       "out of the log axis: one block per computational layer shown\n";
   std::vector<std::string> titles;
   double lowest = INFINITY, highest = 0.0;
-  // A layer split into sublayers names each; a whole layer needs no number of its part.
+  // A layer split into sublayers names each ("layer 2.3": its third); a whole layer needs no
+  // number of its part.
   std::vector<int> sublayer_of(n, 1);
   std::map<int, int> parts;
   for (std::size_t k = 0; k < n; ++k) {
@@ -216,8 +217,7 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
   for (const std::size_t k : shown) {
     const std::string title =
         "layer " + std::to_string(blocks[k].layer) +
-        (parts[blocks[k].layer] > 1 ? " (sublayer " + std::to_string(sublayer_of[k]) + ")"
-                                    : std::string());
+        (parts[blocks[k].layer] > 1 ? "." + std::to_string(sublayer_of[k]) : std::string());
     titles.push_back(title);
     d += "# " + title + "\n";
     for (const common::CsvRow* row : blocks[k].rows) {
@@ -237,7 +237,7 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
   s += "set logscale x 10\nset format x \"%g\"\nset mxtics 10\n";
   s += "set multiplot layout 1,2 title \"Strain-compatible properties against frequency\" font "
        "\",17\"\n";
-  s += "set xlabel \"Frequency [Hz]\"\n";
+  s += "set xlabel \"Frequency [Hz]\" offset 0,0.6\n";
   if (highest > lowest)
     s += "set xrange [" + data_number(lowest) + ":" + data_number(highest) + "]\n";
   const auto panel = [&](int column) {
@@ -250,9 +250,14 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
     }
     return line + "\n";
   };
-  s += "set key bottom right\nset ylabel \"G/Gmax\"\nset yrange [0:1.05]\n";
+  // Below each panel: inside, a key of several layers would hide the lines where they differ.
+  // Three layers a row fit the width of a panel; the margin below grows with the rows.
+  const std::size_t key_rows = (shown.size() + 2) / 3;
+  s += "set key outside bottom center horizontal maxcols 3 width -2\nset bmargin " +
+       data_number(4.0 + 1.5 * static_cast<double>(key_rows)) + "\n";
+  s += "set ylabel \"G/Gmax\"\nset yrange [0:1.05]\n";
   s += panel(2);
-  s += "set key top right\nset ylabel \"Damping [%]\"\nset yrange [0:*]\n";
+  s += "set ylabel \"Damping [%]\"\nset yrange [0:*]\n";
   s += panel(3);
   s += "unset multiplot\n";
   plot.caption =
@@ -260,8 +265,10 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
       (shown.size() == n ? std::string("one line per computational layer")
                          : std::to_string(shown.size()) + " of the " + std::to_string(n) +
                                " computational layers, spread from the top to the bottom") +
-      " (properties.csv); between its frequencies the analysis takes a monotone cubic, above the "
-      "last the last value.";
+      (parts.size() < n ? " (properties.csv; layer L.s is sublayer s of layer L)"
+                        : " (properties.csv)") +
+      "; between its frequencies the analysis takes a monotone cubic, above the last the last "
+      "value.";
   return plot;
 }
 

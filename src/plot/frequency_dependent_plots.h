@@ -14,9 +14,10 @@
 
 namespace plot {
 
-/// The most layers the properties plot draws a line for; beyond it a selection spread evenly
-/// from the top to the bottom, since a key of hundreds of lines tells none of them apart.
-inline constexpr std::size_t kMostPropertyLines = 10;
+/// The most layers the properties plot draws a line for: gnuplot's eight distinct colours.
+/// Beyond it a selection spread evenly from the top to the bottom, since a key of hundreds of
+/// lines tells none of them apart.
+inline constexpr std::size_t kMostPropertyLines = 8;
 
 /// True when `dir` is such a folder: it holds iterations.csv and no vem-yx.idt.
 bool is_frequency_dependent_folder(const std::filesystem::path& dir);

@@ -43,15 +43,15 @@ TEST(PropertiesPlot, ABlockPerComputationalLayerOnALogFrequencyAxis) {
   const plot::PlotFiles plot =
       plot::properties_plot(properties_table(dir.path(), rows_of(layers)), layers);
   EXPECT_EQ(plot.name, "eql_properties");
-  EXPECT_NE(plot.data.find("# layer 1\n1 0.7 6\n2 0.9 3\n\n\n# layer 2 (sublayer 1)\n1 0.7 6\n"),
+  EXPECT_NE(plot.data.find("# layer 1\n1 0.7 6\n2 0.9 3\n\n\n# layer 2.1\n1 0.7 6\n"),
             std::string::npos)
       << plot.data;
-  EXPECT_NE(plot.data.find("# layer 2 (sublayer 2)\n1 0.7 6\n2 0.9 3\n"), std::string::npos);
+  EXPECT_NE(plot.data.find("# layer 2.2\n1 0.7 6\n2 0.9 3\n"), std::string::npos);
   EXPECT_EQ(plot.data.find(" 0.5 10"), std::string::npos) << "0 Hz on a log axis";
   EXPECT_NE(plot.script.find("set logscale x 10"), std::string::npos);
   EXPECT_NE(plot.script.find("set xrange [1:2]"), std::string::npos);
-  for (const char* line : {"index 2 using 1:2 with lines", "index 2 using 1:3 with lines",
-                           "title \"layer 2 (sublayer 2)\""})
+  for (const char* line :
+       {"index 2 using 1:2 with lines", "index 2 using 1:3 with lines", "title \"layer 2.2\""})
     EXPECT_NE(plot.script.find(line), std::string::npos) << line;
   EXPECT_EQ(plot.script.find("index 3"), std::string::npos);
 
@@ -60,11 +60,11 @@ TEST(PropertiesPlot, ABlockPerComputationalLayerOnALogFrequencyAxis) {
   for (int k = 1; k <= 25; ++k) many.push_back(k);
   const plot::PlotFiles some =
       plot::properties_plot(properties_table(dir.path(), rows_of(many)), many);
-  EXPECT_NE(some.script.find("index 9 using 1:2"), std::string::npos);
-  EXPECT_EQ(some.script.find("index 10 "), std::string::npos);
+  EXPECT_NE(some.script.find("index 7 using 1:2"), std::string::npos);
+  EXPECT_EQ(some.script.find("index 8 "), std::string::npos);
   for (const char* title : {"# layer 1\n", "# layer 25\n"})
     EXPECT_NE(some.data.find(title), std::string::npos) << title;
-  EXPECT_NE(some.caption.find("10 of the 25 computational layers"), std::string::npos);
+  EXPECT_NE(some.caption.find("8 of the 25 computational layers"), std::string::npos);
 }
 
 TEST(PropertiesPlot, RefusesRowsThatAreNotTheLayersProperties) {
