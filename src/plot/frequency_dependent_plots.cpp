@@ -166,6 +166,8 @@ PlotFiles properties_plot(const common::CsvTable& table, std::span<const int> la
     if (!(values[1] >= 0.0)) bad_row(table, row.line, "a negative frequency");
     if (!(values[2] > 0.0 && values[2] <= 1.0) || !(values[3] >= 0.0 && values[3] < 100.0))
       bad_row(table, row.line, "G/Gmax beyond (0, 1] or damping beyond [0, 100) %");
+    if (!(values[0] >= 1.0 && values[0] <= 1e6 && values[0] == std::floor(values[0])))
+      bad_row(table, row.line, "the layer is not a number 1, 2, ...");
     const int layer = static_cast<int>(values[0]);
     if (blocks.empty() || blocks.back().layer != layer || !(values[1] > last_frequency)) {
       if (blocks.size() == layer_number.size())
@@ -299,7 +301,8 @@ Report describe_frequency_dependent(const fs::path& dir) {
     const std::vector<std::vector<double>> rows =
         common::read_iterations_numbers(dir / common::kIterationsFile);
     if (!rows.empty()) {
-      content.analyses = static_cast<std::size_t>(rows.back()[0]);
+      const double last = rows.back()[0];
+      if (last >= 1.0 && last <= 1e6) content.analyses = static_cast<std::size_t>(last);
       double change = 0.0;
       for (const auto& row : rows)
         if (row[0] == rows.back()[0]) change = std::max(change, row[6]);

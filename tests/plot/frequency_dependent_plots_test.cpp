@@ -79,6 +79,7 @@ TEST(PropertiesPlot, RefusesRowsThatAreNotTheLayersProperties) {
       {"1,0,0.5,10\n", "has 1 computational layers where vem-yx-motion/profile.csv has 2"},
       {"1,0,0.5,10\n2,0,0.5,10\n2,0,0.5,10\n", "line 4: more computational layers than the 2"},
       {"1,0,0.5\n2,0,0.5,10\n", "line 2: not a row of four numbers"},
+      {"1,0,0.5,10\n1e300,0,0.5,10\n", "line 3: the layer is not a number 1, 2, ..."},
   };
   ScopedTempDir dir;
   const std::vector<int> layers = {1, 2};
