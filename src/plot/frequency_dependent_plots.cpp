@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -107,10 +108,10 @@ MotionPlots folder_motion_plots(const fs::path& dir, const ProfileGround& ground
     left_out.left_out = std::string("it holds no ") + common::kInputMotionFile;
     return left_out;
   }
-  std::string title, frag;
-  std::getline(*in, title);
-  std::getline(*in, frag);
-  frag = frag.substr(0, 5);
+  // Read no further than the frag: a title line of any length costs nothing.
+  in->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  std::string frag;
+  for (char c = 0; frag.size() < 5 && in->get(c) && c != '\n' && c != '\r';) frag += c;
   frag.resize(5, ' ');
   in->clear();
   in->seekg(0);

@@ -126,6 +126,18 @@ TEST(FrequencyDependentFolder, DrawsTheExampleUnderKa02AndNamesTheMode) {
   EXPECT_NE(page.find("<img src=\"eql_properties.svg\""), std::string::npos);
   EXPECT_NE(page.find("<img src=\"motion_spectra.svg\""), std::string::npos);
 
+  // The motions left out, the rest drawn.
+  fs::remove(folder / "vem-yx-motion" / "surface.acc");
+  const plot_test::Outcome without = plot_test::run_plot(folder);
+  ASSERT_TRUE(without.written()) << without.err;
+  EXPECT_NE(without.err.find("vem-yx-motion/ is left out of the report: it holds no surface.acc; "
+                             "run vem-yx-eql again"),
+            std::string::npos)
+      << without.err;
+  EXPECT_NE(read_file(plots / "report.html").find("Run vem-yx-eql again, then vem-yx-plot"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(plots / "motion_spectra.gp"));
+
   fs::remove(folder / "properties.csv");
   const plot_test::Outcome refused = plot_test::run_plot(folder);
   EXPECT_EQ(refused.status, common::kExitBadInput);
