@@ -292,6 +292,7 @@ EqlReport write_frequency_dependent_folder(const fs::path& dir, const run::Loade
     motion::Motions motions = motion::analyse(run, motion_options);
     // The properties at each layer's mean frequency, for what the folder tells of the layers.
     motions.layers = analysis.layers;
+    motions.eql_mode = eql_mode_name(analysis.mode);
     motions.vertical_effective_stress = common::mid_layer_vertical_stress(
         motions.layers, {analysis.input.gwl, analysis.input.gamw, analysis.input.grav});
     motion::write_motion_folder(work, motions);

@@ -414,6 +414,7 @@ std::string write_motion_folder(const fs::path& dir, const Motions& motions) {
   summary.text("input_type")
       .text(motions.input_location.type == common::InputType::kWithin ? "within" : "outcrop")
       .end_row();
+  if (!motions.eql_mode.empty()) summary.text("eql_mode").text(motions.eql_mode).end_row();
   files.write(common::kSummaryFile, summary.str());
   written(common::kSummaryFile, "peak accelerations and spectral peaks");
   files.commit();

@@ -54,6 +54,10 @@ struct Motions {
   std::vector<double> damping;
   /// Pseudo-accelerations, damping ratio by damping ratio, each over every period.
   std::vector<double> psa_input, psa_surface;
+  /// vem-yx-eql's mode of a ground whose properties depend on frequency ("ka02", "fdel"): a
+  /// last row of summary.csv, so that the folder names how its ground was found. Empty for
+  /// every other ground, whose summary has no such row.
+  std::string eql_mode;
 };
 
 /// The periods of a periods file (one period in seconds a line, blank lines passed over), sorted

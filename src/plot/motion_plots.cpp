@@ -225,6 +225,7 @@ MotionSummary read_summary(const fs::path& folder, const MotionRun& run) {
   summary.n_padded = optional("n_padded");
   summary.complex_modulus = text("complex_modulus");
   summary.input_type = text("input_type");
+  summary.eql_mode = text("eql_mode");
   if (const auto layer = optional("input_layer")) {
     const int last =
         run.layer_number.empty() ? static_cast<int>(run.layers.size()) : run.layer_number.back();

@@ -51,6 +51,8 @@ struct MotionSummary {
   std::optional<int> input_layer;   ///< the input's layer at whose top the motion is given
   std::string input_type;           ///< outcrop or within
   bool input_at_half_space = true;  ///< input_layer is the half-space (or not given)
+  /// vem-yx-eql's mode when the ground's properties depend on frequency (ka02, fdel), else "".
+  std::string eql_mode;
 };
 
 /// Where the companion gave the input motion, as a phrase: "where the half-space crops out",

@@ -21,6 +21,7 @@
 #include "common/version.h"
 #include "plot/file_reading.h"
 #include "plot/file_times.h"
+#include "plot/frequency_dependent_plots.h"
 #include "plot/iteration_plots.h"
 #include "plot/motion_plots.h"
 #include "plot/number_text.h"
@@ -342,7 +343,8 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       "after vem-yx has run there. It reads vem-yx.idt and the record it names, vem-yx.odt,\n"
       "Acci-yx.frd and Ampo-yx.frd, refuses run files that no longer belong to vem-yx.idt (a\n"
       "value changed, or an input file saved after the run) and writes the folder vem-yx-plots/.\n"
-      "Given a suite folder (vem-yx-suite/, made by vem-yx-suite), it draws the suite instead.",
+      "Given a suite folder (vem-yx-suite/, made by vem-yx-suite), it draws the suite instead;\n"
+      "given the folder of vem-yx-eql's modes ka02 and fdel, what that folder holds.",
       kProgram};
   std::string run_dir = ".";
   app.add_option("RUN_DIRECTORY", run_dir,
@@ -384,6 +386,12 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
       "median x exp(+-sigma_ln)), suite_spectra.svg (the input and surface spectra of all runs)\n"
       "and report.html.\n"
       "\n"
+      "A folder of vem-yx-eql --eql-mode ka02|fdel (iterations.csv and properties.csv, no\n"
+      "vem-yx.idt: properties that depend on frequency) gets eql_curves.svg, "
+      "eql_strain_profile.svg,\n"
+      "eql_properties.svg (G/Gmax and damping against frequency), the motion plots of its\n"
+      "vem-yx-motion/ and report.html, which names the mode.\n"
+      "\n"
       "Exit status: 0 done; 2 the input or a run file cannot be used (the message says which and\n"
       "where); 3 no record data; 4 the spectral window is refused; 5 a file cannot be read or\n"
       "written, or gnuplot is missing or failed (the data files and scripts are still written);\n"
@@ -397,6 +405,12 @@ int run_program(const std::vector<std::string>& args, std::ostream& out, std::os
     if (!suite.has_filename()) suite = suite.parent_path();
     const common::FolderLock suite_lock = common::lock_companion_folder(suite.parent_path());
     make_suite_plots(run_dir, out);
+  } else if (is_frequency_dependent_folder(run_dir)) {
+    // vem-yx-eql replaces this folder under the lock of the run folder that holds it.
+    fs::path folder = fs::absolute(run_dir).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    const common::FolderLock run_lock = common::lock_companion_folder(folder.parent_path());
+    make_frequency_dependent_plots(run_dir, out, err);
   } else {
     make_plots(run_dir, out, err);
   }

@@ -56,12 +56,14 @@ std::string summary_row(std::string_view quantity, std::string_view name,
 
 /// The motions in the ground from vem-yx-motion/: its summary values and plots, or why the
 /// folder is left out.
-std::string motion_section(const MotionPlots& motion) {
+/// `refresh` is what makes the folder anew.
+std::string motion_section(const MotionPlots& motion,
+                           std::string_view refresh = "Run vem-yx-motion again in this folder") {
   std::string page = "<h2>Motions in the ground</h2>\n";
   if (!motion.left_out.empty())
     return page + "<p class=\"note\">vem-yx-motion/ is left out of this report: " +
-           html_escaped(motion.left_out) +
-           ". Run vem-yx-motion again in this folder, then vem-yx-plot, to show it.</p>\n";
+           html_escaped(motion.left_out) + ". " + std::string(refresh) +
+           ", then vem-yx-plot, to show it.</p>\n";
   const MotionSummary& s = motion.summary;
   const std::string damping =
       s.damping ? " at " + readable_number(100.0 * *s.damping) + " % damping" : std::string();
@@ -97,6 +99,9 @@ std::string motion_section(const MotionPlots& motion) {
                         html_escaped(s.complex_modulus));
   if (s.n_padded)
     page += summary_row("Points of the padded transform", "n_padded", readable_number(*s.n_padded));
+  if (!s.eql_mode.empty())
+    page += summary_row("Mode of vem-yx-eql (properties per frequency)", "eql_mode",
+                        html_escaped(s.eql_mode));
   page += "</table>\n";
   for (const PlotFiles& plot : motion.plots) page += figure(plot);
   return page;
@@ -122,7 +127,61 @@ std::string rvt_section(const RvtPlots& rvt) {
   return page;
 }
 
+/// What a mode of vem-yx-eql makes of the strain spectrum, with its sources.
+std::string mode_description(std::string_view mode) {
+  if (mode == "ka02")
+    return "the strain spectrum smoothed to the shape of Kausel and Assimaki (2002): the "
+           "effective strain up to the mean frequency, decaying above it";
+  if (mode == "fdel")
+    return "the strain spectrum over its peak (Sugito, Goda and Masuda 1994; Yoshida et al. "
+           "2002), the effective strain below the peak's frequency";
+  return "not one this version knows";
+}
+
 }  // namespace
+
+std::string frequency_dependent_page(const FrequencyDependentContent& content) {
+  const std::string mode = content.mode.empty() ? std::string("ka02 or fdel") : content.mode;
+  std::string page;
+  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  page += "<title>vem-yx: strain-compatible ground, mode " + html_escaped(mode) + "</title>\n";
+  page += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  page += "<h1>Strain-compatible ground, mode " + html_escaped(mode) + "</h1>\n";
+  page += "<table class=\"settings\">\n";
+  page += setting_row(
+      "Mode of vem-yx-eql",
+      content.mode.empty()
+          ? std::string("not named by the folder (written before the summary named it): ka02 or "
+                        "fdel")
+          : "<b>" + code(html_escaped(content.mode)) + "</b>: the modulus and damping of every " +
+                "layer depend on frequency, taken from " + mode_description(content.mode));
+  page += setting_row("Folder", code(html_escaped(content.folder)));
+  page += setting_row("Computational layers above the half-space", std::to_string(content.layers));
+  page += setting_row("Analyses",
+                      std::to_string(content.analyses) +
+                          (content.last_change ? ", the last one's change " +
+                                                     readable_number(*content.last_change) + " %"
+                                               : std::string()));
+  page += setting_row("Report made", html_escaped(content.report_time) + " by vem-yx-plot " +
+                                         html_escaped(content.version));
+  page += "</table>\n";
+  page +=
+      "<p class=\"note\">From iterations.csv, properties.csv, curves.csv and vem-yx-motion/ of "
+      "this folder. vem-yx cannot take properties that depend on frequency, so the folder holds "
+      "no copy of vem-yx.idt and no run files: there is no amplification, spectrum of the run "
+      "nor layer table. The rows of iterations.csv stand for each layer at the mean frequency of "
+      "its strain spectrum in that analysis; properties.csv holds the properties of the final "
+      "analysis at every frequency. Each plot is drawn by gnuplot from the data file and the "
+      "script of the same name in this folder; edit a script and run <code>gnuplot "
+      "NAME.gp</code> here to draw it again.</p>\n";
+  page += "<h2>Plots</h2>\n";
+  for (const PlotFiles& plot : content.plots) page += figure(plot);
+  if (content.motion && content.motion->present)
+    page += motion_section(*content.motion, "Run vem-yx-eql again");
+  page += std::string(kImageLoadMarker);
+  page += "</body>\n</html>\n";
+  return page;
+}
 
 std::string html_escaped(std::string_view text) {
   std::string out;

@@ -50,6 +50,21 @@ struct ReportContent {
   const RvtPlots* rvt = nullptr;
 };
 
+/// The page of a folder whose ground's properties depend on frequency (vem-yx-eql's modes
+/// ka02 and fdel): no input, run files nor layer table, but the mode, the iteration, the plots
+/// and the motions.
+struct FrequencyDependentContent {
+  std::string folder;       ///< the folder drawn, absolute
+  std::string report_time;  ///< when this report was made
+  std::string version;      ///< of vem-yx-plot
+  std::string mode;         ///< as the folder names it ("ka02", "fdel"); empty when it does not
+  std::size_t layers = 0;   ///< computational layers above the half-space
+  std::size_t analyses = 0;
+  std::optional<double> last_change;  ///< the largest change_pct of the last analysis [%]
+  std::span<const PlotFiles> plots;   ///< shown in this order as `name`.svg
+  const MotionPlots* motion = nullptr;
+};
+
 /// Marks each image once everything on the page has loaded (or failed to), for
 /// tools/check_report.sh; a reader of the page sees nothing of it. Every report page ends with it.
 inline constexpr std::string_view kImageLoadMarker = R"(<script>
@@ -69,6 +84,9 @@ window.addEventListener("load", function () {
 /// A small script marks each image with data-loaded="yes" or "no" once the page has loaded, and
 /// the body with data-images-loaded="<loaded> of <all>", for an automated check in a browser.
 std::string report_page(const ReportContent& content);
+
+/// The page "report.html" of such a folder.
+std::string frequency_dependent_page(const FrequencyDependentContent& content);
 
 /// `text` with &, <, >, " written as HTML character references.
 std::string html_escaped(std::string_view text);

@@ -460,9 +460,13 @@ TEST(EqlMode, TheFolderOfAFrequencyDependentMode) {
   EXPECT_EQ(copy.find("fdel"), std::string::npos) << copy;
   EXPECT_NE(copy.find("/motin/\n h\n 0.01\n"), std::string::npos) << copy;
   EXPECT_FALSE(fs::exists(dir.path() / "vem-yx-eql" / "properties.csv"));
+  // Only a ground of properties per frequency names its mode in the motions' summary.
+  const fs::path summary = dir.path() / "vem-yx-eql" / "vem-yx-motion" / common::kSummaryFile;
+  EXPECT_EQ(testing_util::read_file(summary).find("eql_mode"), std::string::npos);
 
   ASSERT_EQ(run_eql(dir.path(), {}, out, err), 0) << err;
   EXPECT_NE(out.find("mode fdel: the properties depend on frequency"), std::string::npos) << out;
+  EXPECT_TRUE(testing_util::read_file(summary).ends_with("\neql_mode,fdel\n"));
   std::vector<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir.path() / "vem-yx-eql"))
     names.push_back(entry.path().filename().string());
