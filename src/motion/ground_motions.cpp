@@ -413,6 +413,46 @@ std::vector<GroundMotions> motions_on(std::span<const double> input, double time
   return results;
 }
 
+}  // namespace
+
+double ringing_decay_rate(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                          double time_step) {
+  double travel = 0.0;
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k)
+    travel += layers[k].thickness / layers[k].velocity;
+  // The fundamental lies near a quarter wave across the ground. With damping that does not
+  // depend on frequency each higher resonance dies away faster, and the half-space's radiation
+  // takes about as much from each, so the lowest few tell the slowest.
+  const double fundamental = common::kTwoPi / (4.0 * std::max(travel, 1e-300));
+  const double d_omega = fundamental / 32.0;
+  const double highest = std::min(common::kPi / time_step, 8.0 * fundamental);
+  const std::size_t bins = std::max<std::size_t>(4, static_cast<std::size_t>(highest / d_omega));
+  std::vector<double> inverse_power(bins);  // 1/|surface/input|^2
+  ground.sweep(d_omega, bins, true,
+               [&](std::size_t m, std::span<const Complex> top, std::span<const Complex>) {
+                 if (m != 0) return;
+                 for (std::size_t j = 0; j < bins; ++j) inverse_power[j] = 1.0 / std::norm(top[j]);
+               });
+  // Near a resonance at w0 that dies away as exp(-sigma t), 1/|H|^2 is a parabola in omega,
+  // proportional to (omega - w0)^2 + sigma^2: through three bins about its least value,
+  // sigma^2 = (least value)/(curvature), however coarse the bins are against the width.
+  double slowest = HUGE_VAL;
+  for (std::size_t j = 2; j + 1 < bins; ++j) {
+    const double before = inverse_power[j - 1], here = inverse_power[j],
+                 after = inverse_power[j + 1];
+    if (!std::isfinite(here) || here == 0.0) return 0.0;  // no finite peak: it rings for ever
+    if (!(here < before && here <= after)) continue;
+    const double curvature = 0.5 * (before - 2.0 * here + after);  // per bin squared
+    const double offset = 0.25 * (before - after) / curvature;     // of the least, in bins
+    const double least = here - curvature * offset * offset;
+    const double sigma = least > 0.0 ? std::sqrt(least / curvature) * d_omega : 0.0;
+    slowest = std::min(slowest, sigma);
+  }
+  return slowest;
+}
+
+namespace {
+
 bool within(double a, double b, double size, double agreement = kPaddingAgreement) {
   return std::abs(a - b) <= agreement * size;
 }
@@ -500,6 +540,17 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   while (2 * longest <= limit) longest *= 2;
   std::size_t low = shortest;  // the shortest length of the ladder not yet told apart
   std::size_t length = std::min(longest, 2 * shortest);
+  // The first length transformed: the one the ground's ringing asks for. Two lengths L/2 and L
+  // agree once what rings on after the record's end, taken as a third of the peak, has fallen
+  // to the agreement asked of the peaks by L/2. The folds then confirm it, or the ladder goes
+  // on; a guess too long costs time, never the length written, and the ringing share is set
+  // low enough that few guesses are (on grounds of 3 to 20 layers, 1 to 10 % damping, a
+  // twentieth of the records tried).
+  const double rate = ringing_decay_rate(ground, layers, time_step);
+  const double decay = -std::log(3.0 * kPaddingAgreement);
+  while (length < longest &&
+         !(rate * static_cast<double>(length / 2 - std::min(length / 2, n)) * time_step >= decay))
+    length *= 2;
   for (;;) {
     std::size_t levels = 1;
     while ((low << (levels - 1)) < length) ++levels;

@@ -68,6 +68,12 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,  /
                              const GroundModel& model = {}, TransformCache* transforms = nullptr,
                              std::optional<std::size_t> padded = std::nullopt);
 
+/// The slowest decay rate [1/s] of the ground's ringing: half the half-power width (rad/s) of
+/// the sharpest resonance of the surface's transfer function among its lowest; 0 where a
+/// resonance has no finite peak, infinite where none is found.
+double ringing_decay_rate(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                          double time_step);
+
 /// Whether the motions of two padded lengths agree: every sample of the surface motion within
 /// kSurfaceAgreement of its peak, every peak within kPaddingAgreement of itself (the relative
 /// motions of the profile's largest); a value that is not finite never agrees.

@@ -269,8 +269,10 @@ TEST(GroundMotions, PaddingIsTheLadderOfLengthsComputedOneByOne) {
   // The motions of the padding chosen (from the transforms of one length, folded onto the
   // shorter ones, the next length guessed from how fast the last ones came together) against
   // the ladder of lengths computed one by one: the same length, the same motions to rounding.
-  // The cases settle at 4·N, at 16·N, at 8·N folded from 16·N, at 8·N after a doubling, and
-  // never (an undamped layer over rigid rock rings for ever: the longest, 64·N, is kept).
+  // The first length is guessed from the ground's ringing. The cases settle at 4·N, at 16·N and
+  // at 64·N as guessed, at 8·N after a doubling from a guess of 4·N, at 16·N after one from a
+  // guess of 8·N, at 32·N folded from a guess of 64·N, and never (an undamped layer over rigid
+  // rock rings for ever: the longest, 64·N, is kept).
   struct Case {
     const char* name;
     std::vector<common::Layer> layers;
@@ -292,11 +294,19 @@ TEST(GroundMotions, PaddingIsTheLadderOfLengthsComputedOneByOne) {
   for (int k = 0; k < 60; ++k)
     fine.push_back(layer(0.5 + 0.75 * (k % 3), 1.8, 180.0 + 7.0 * k, 0.02 + 0.001 * (k % 7)));
   fine.push_back(layer(0.0, 2.3, 1000.0, 0.005));
+  std::vector<common::Layer> deep, thick;  // deep, soft and lightly damped; strongly damped
+  for (int k = 0; k < 10; ++k) deep.push_back(layer(50.0, 1.7, 100.0 + 15.0 * k, 0.01));
+  deep.push_back(layer(0.0, 2.4, 800.0, 0.005));
+  for (int k = 0; k < 8; ++k) thick.push_back(layer(30.0, 1.8, 120.0 + 20.0 * k, 0.1));
+  thick.push_back(layer(0.0, 2.3, 600.0, 0.01));
   const Case cases[] = {
       {"20 layers, 8192 values", twenty, motion(8192, 0.05), 0.01},
       {"20 layers, 1024 values", twenty, motion(1024, 0.05), 0.01},
       {"20 layers, 2048 values", twenty, motion(2048, 0.5), 0.01},
       {"61 thin layers", fine, motion(1024, 0.2), std::nullopt},
+      {"deep soft ground", deep, motion(1024, 0.05), 0.01},
+      {"deep soft ground, no unit", deep, motion(1000, 0.05), std::nullopt},
+      {"thick damped layers", thick, motion(1000, 0.05), 0.01},
       {"undamped over rigid rock", OneLayer(10.0, 200.0, 0.0, 1e16).layers, motion(64, 1.0), 0.01},
   };
   for (const Case& c : cases) {
