@@ -60,8 +60,9 @@ struct GroundMotions {
 /// strain and stress. The motions of kPaddingFactor·N points, then twice as many, and so on are
 /// compared until two lengths agree within kPaddingAgreement (up to kLongestPadding); the longer
 /// is kept. They come from the transforms of as few lengths as may be, each folded onto the
-/// shorter ones. `padded`, when given, is the one length used instead. `transforms`, when given,
-/// are shared with the run's other computations.
+/// shorter ones, the first guessed from the ground's ringing (ringing_decay_rate). `padded`, when
+/// given, is the one length used instead. `transforms`, when given, are shared with the run's other
+/// computations.
 GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
                              std::span<const common::Layer> layers,
                              std::optional<double> acc_unit,  // accunit
