@@ -265,6 +265,31 @@ motion::GroundMotions ladder(std::span<const double> input, double tint,
   return shorter;
 }
 
+// A damped layer over rigid rock rings at the poles of 1/cos(ω·H/v*): the slowest dies away as
+// exp(−σt), σ = Im(ω) = π·Im(v*)/(2·H), v* = Vs·sqrt(G*/G).
+TEST(GroundMotions, RingingDecaysAtTheSlowestPoleOfTheGround) {
+  const double rigid = 1e16;
+  for (const double damping : {0.005, 0.02, 0.1})
+    for (const double thickness : {10.0, 50.0}) {
+      const std::vector<common::Layer> layers = {layer(thickness, 2.0, 200.0, damping),
+                                                 layer(0.0, 2.0, std::sqrt(rigid / 2.0), 0.0)};
+      const std::complex<double> velocity =
+          200.0 * std::sqrt(motion::modulus_factor(common::ComplexModulus::kSeed, damping));
+      const double pole = 0.5 * kPi * velocity.imag() / thickness;
+      EXPECT_NEAR(motion::ringing_decay_rate(motion::GroundTransfer(layers), layers, 0.005), pole,
+                  0.01 * pole)
+          << damping << ' ' << thickness;
+    }
+  // Undamped over elastic rock, what the rock radiates: each round trip of 2·H/Vs keeps
+  // (1 − α)/(1 + α) of the wave, α = ρ·Vs/(ρr·Vr), σ = ln((1 + α)/(1 − α))/(2·H/Vs).
+  const std::vector<common::Layer> undamped = {layer(10.0, 2.0, 200.0, 0.0),
+                                               layer(0.0, 2.4, 800.0, 0.0)};
+  const double alpha = (2.0 * 200.0) / (2.4 * 800.0);
+  const double radiated = std::log((1.0 + alpha) / (1.0 - alpha)) / (2.0 * 10.0 / 200.0);
+  EXPECT_NEAR(motion::ringing_decay_rate(motion::GroundTransfer(undamped), undamped, 0.005),
+              radiated, 0.01 * radiated);
+}
+
 TEST(GroundMotions, PaddingIsTheLadderOfLengthsComputedOneByOne) {
   // The motions of the padding chosen (from the transforms of one length, folded onto the
   // shorter ones, the next length guessed from how fast the last ones came together) against
