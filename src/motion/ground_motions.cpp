@@ -479,7 +479,7 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   // agree once what rings on after the record's end, taken as a third of the peak, has fallen
   // to the agreement asked of the peaks by L/2. The folds then confirm it, or the ladder goes
   // on; a guess too long costs time, never the length written, and the ringing share is set
-  // low enough that few guesses are (on grounds of 3 to 20 layers, 1 to 10 % damping, a
+  // low enough that few guesses are (on grounds of 9 to 20 layers, 1 to 10 % damping, a
   // thirtieth of the records tried).
   const double rate = ringing_decay_rate(ground, layers, time_step);
   const double decay = -std::log(3.0 * kPaddingAgreement);
