@@ -78,6 +78,22 @@ void BM_motion_ground(benchmark::State& state) {
 }
 BENCHMARK(BM_motion_ground)->Unit(benchmark::kMillisecond);
 
+/// The same ground under the record's first 1000 values, whose ringing outlasts the shorter
+/// paddings: the ladder settles at 16·N.
+void BM_motion_ground_short(benchmark::State& state) {
+  const std::vector<common::Layer> layers = bench_layers();
+  std::vector<double> a = bench_motion();
+  a.resize(1000);
+  std::size_t padded = 0;
+  for (auto _ : state) {
+    const motion::GroundMotions motions = motion::ground_motions(a, 0.01, layers, 0.01);
+    padded = motions.n_padded;
+    benchmark::DoNotOptimize(motions.surface.data());
+  }
+  state.counters["n_padded"] = static_cast<double>(padded);
+}
+BENCHMARK(BM_motion_ground_short)->Unit(benchmark::kMillisecond);
+
 /// The motions of a finely layered ground: a 200 m profile (Vs 150 to 550 m/s, 4 % damping, over
 /// rock) in Arg equal layers, as a /split/ makes them, 8192 values, strains, stresses and
 /// relative motions included. Time grows as layers × frequencies; the memory holds a few rows

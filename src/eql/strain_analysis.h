@@ -58,6 +58,16 @@ class StrainAnalysis {
   std::vector<double> varying_peaks_on(Length& length, const motion::VaryingGround& ground,
                                        const motion::GroundKinks& kinks,
                                        const StrainSpectrum& spectra);
+  /// The peak strains of the padded lengths P = `padded`, P/2, ... (`levels` of them, the
+  /// longest first), from the transforms of P points folded onto the shorter lengths.
+  std::vector<std::vector<double>> folded_peaks(std::size_t padded, std::size_t levels,
+                                                std::span<const common::Layer> layers,
+                                                const motion::GroundTransfer& ground,
+                                                const motion::GroundKinks& kinks);
+  /// Chooses the padded length on the first ground as the motions do, with the peaks there.
+  std::vector<double> choose_folded(std::span<const common::Layer> layers,
+                                    const motion::GroundTransfer& ground,
+                                    const motion::GroundKinks& kinks);
   /// Chooses the padded length on the first ground, as the motions do, from `peaks_on(padded)`.
   template <class PeaksOn>
   std::vector<double> choose_length(PeaksOn peaks_on);

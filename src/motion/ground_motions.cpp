@@ -11,6 +11,7 @@
 #include "layered/layer_matrices.h"
 #include "motion/ground_transfer.h"
 #include "motion/largest_magnitude.h"
+#include "motion/padding_folding.h"
 #include "motion/real_transform.h"
 
 namespace motion {
@@ -218,105 +219,39 @@ GroundKinks ground_kinks(const GroundTransfer& ground, std::span<const common::L
   return kinks;
 }
 
+namespace {}  // namespace
+
 namespace {
 
-// A padded length's motions and those of the lengths it folds onto. The input is zero beyond
-// its N samples, so the spectrum on P/2 points is every other bin of the one on P points, and
-// the inverse transform on P/2 points is the P-point signal folded onto itself,
-// x[t] + x[t + P/2]: one transform gives the motions of P, P/2, P/4 ... at once, to rounding.
-// The remainders of the step and the kink fold the same way: the exact convolution they
-// complete spans from N samples before the origin to 2·N after it, and a fold onto the first N
-// samples of a length of at least 2·N brings none of it there. Level 0 is P itself, bit for bit
-// what PaddingRemainder gives on it; level i is P/2^i.
-class Folding {
- public:
-  Folding(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
-          std::size_t levels, TransformCache& transforms)
-      : n_(n), padded_(padded), levels_(levels) {
-    auto [step, slope] =
-        missing_parts(input_spectrum, n, padded, levels > 1 ? padded : n, transforms);
-    step_.resize(levels * n);
-    slope_.resize(levels * n);
-    const auto keep = [&](std::vector<double>& row, std::size_t level, std::vector<double>& to) {
-      std::copy_n(row.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(level * n));
-    };
-    keep(step, 0, step_);
-    keep(slope, 0, slope_);
-    for (std::size_t level = 1; level < levels; ++level) {
-      fold_in_place(step, padded >> level);
-      fold_in_place(slope, padded >> level);
-      keep(step, level, step_);
-      keep(slope, level, slope_);
-    }
-    if (levels > 1) scratch_.resize(padded / 2);
-  }
+// row[t] += row[t + half] for t < half.
+void fold_in_place(std::vector<double>& row, std::size_t half) {
+  for (std::size_t t = 0; t < half; ++t) row[t] += row[t + half];
+}
 
-  /// Calls visit(level, peak) for every level from P down: the largest magnitude over the
-  /// first N samples of the motion there with the step's and the kink's remainder added (NaN
-  /// when a value is not finite), N' times the motion of P (so scaled by 1/P at every level).
-  /// `values`, when given, receives each level's N samples before its visit. `signal`: the
-  /// unscaled inverse transform on P points.
-  template <class Visit>
-  void each_level(std::span<const double> signal, const Kink& kink, double* values, Visit visit) {
-    for (std::size_t level = 0; level < levels_; ++level) {
-      const double* step = step_.data() + level * n_;
-      const double* slope = slope_.data() + level * n_;
-      if (level == 0) {
-        visit(level, peak<false>(signal.data(), 0, step, slope, kink, values));
-        continue;
-      }
-      const std::size_t half = padded_ >> level;
-      const double* from = level == 1 ? signal.data() : scratch_.data();
-      if (level + 1 == levels_) {
-        // The shortest level is folded as its peak is taken, over the first N samples only.
-        visit(level, peak<true>(from, half, step, slope, kink, values));
-        continue;
-      }
-      double* to = scratch_.data();
-      for (std::size_t t = 0; t < half; ++t) to[t] = from[t] + from[t + half];
-      visit(level, peak<false>(to, 0, step, slope, kink, values));
-    }
-  }
+}  // namespace
 
- private:
-  // max |v[t]| over t < N, v[t] = x[t] (+ x[t + half] when kFolded) + jump·step[t] +
-  // slope·slope[t], as PaddingRemainder::peak takes it, in one pass: four running maxima and
-  // sums of v − v (NaN for a value that is not finite) side by side, as finite_peak.
-  template <bool kFolded>
-  double peak(const double* x, std::size_t half, const double* step, const double* slope,
-              const Kink& kink, double* values) const {
-    const double jump = kink.jump, bend = kink.slope;
-    const auto value = [&](std::size_t t) {
-      return (kFolded ? x[t] + x[t + half] : x[t]) + jump * step[t] + bend * slope[t];
-    };
-    double peaks[4] = {0.0, 0.0, 0.0, 0.0}, poison[4] = {0.0, 0.0, 0.0, 0.0};
-    std::size_t t = 0;
-    for (; t + 4 <= n_; t += 4)
-      for (std::size_t lane = 0; lane < 4; ++lane) {
-        const double v = value(t + lane);
-        if (values != nullptr) values[t + lane] = v;
-        poison[lane] += v - v;
-        peaks[lane] = std::max(peaks[lane], std::abs(v));
-      }
-    for (; t < n_; ++t) {
-      const double v = value(t);
-      if (values != nullptr) values[t] = v;
-      poison[0] += v - v;
-      peaks[0] = std::max(peaks[0], std::abs(v));
-    }
-    const double largest = std::max({peaks[0], peaks[1], peaks[2], peaks[3]});
-    return poison[0] + poison[1] + poison[2] + poison[3] == 0.0 ? largest : std::nan("");
+Folding::Folding(std::span<const Complex> input_spectrum, std::size_t n, std::size_t padded,
+                 std::size_t levels, TransformCache& transforms)
+    : n_(n), padded_(padded), levels_(levels) {
+  auto [step, slope] =
+      missing_parts(input_spectrum, n, padded, levels > 1 ? padded : n, transforms);
+  step_.resize(levels * n);
+  slope_.resize(levels * n);
+  const auto keep = [&](std::vector<double>& row, std::size_t level, std::vector<double>& to) {
+    std::copy_n(row.begin(), n, to.begin() + static_cast<std::ptrdiff_t>(level * n));
+  };
+  keep(step, 0, step_);
+  keep(slope, 0, slope_);
+  for (std::size_t level = 1; level < levels; ++level) {
+    fold_in_place(step, padded >> level);
+    fold_in_place(slope, padded >> level);
+    keep(step, level, step_);
+    keep(slope, level, slope_);
   }
+  if (levels > 1) scratch_.resize(padded / 2);
+}
 
-  // row[t] += row[t + half] for t < half.
-  static void fold_in_place(std::vector<double>& row, std::size_t half) {
-    for (std::size_t t = 0; t < half; ++t) row[t] += row[t + half];
-  }
-
-  std::size_t n_, padded_, levels_;
-  std::vector<double> step_, slope_;  // levels × N
-  std::vector<double> scratch_;       // the folded signal, P/2 values
-};
+namespace {
 
 // The motions of the padded lengths P = `padded`, P/2, ... (`levels` of them, the longest
 // first), from the transforms of P points alone.
@@ -413,6 +348,46 @@ std::vector<GroundMotions> motions_on(std::span<const double> input, double time
   return results;
 }
 
+}  // namespace
+
+double ringing_decay_rate(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                          double time_step) {
+  double travel = 0.0;
+  for (std::size_t k = 0; k + 1 < layers.size(); ++k)
+    travel += layers[k].thickness / layers[k].velocity;
+  // The fundamental lies near a quarter wave across the ground. With damping that does not
+  // depend on frequency each higher resonance dies away faster, and the half-space's radiation
+  // takes about as much from each, so the lowest few tell the slowest.
+  const double fundamental = common::kTwoPi / (4.0 * std::max(travel, 1e-300));
+  const double d_omega = fundamental / 32.0;
+  const double highest = std::min(common::kPi / time_step, 8.0 * fundamental);
+  const std::size_t bins = std::max<std::size_t>(4, static_cast<std::size_t>(highest / d_omega));
+  std::vector<double> inverse_power(bins);  // 1/|surface/input|^2
+  ground.sweep(d_omega, bins, true,
+               [&](std::size_t m, std::span<const Complex> top, std::span<const Complex>) {
+                 if (m != 0) return;
+                 for (std::size_t j = 0; j < bins; ++j) inverse_power[j] = 1.0 / std::norm(top[j]);
+               });
+  // Near a resonance at w0 that dies away as exp(-sigma t), 1/|H|^2 is a parabola in omega,
+  // proportional to (omega - w0)^2 + sigma^2: through three bins about its least value,
+  // sigma^2 = (least value)/(curvature), however coarse the bins are against the width.
+  double slowest = HUGE_VAL;
+  for (std::size_t j = 2; j + 1 < bins; ++j) {
+    const double before = inverse_power[j - 1], here = inverse_power[j],
+                 after = inverse_power[j + 1];
+    if (!std::isfinite(here) || here == 0.0) return 0.0;  // no finite peak: it rings for ever
+    if (!(here < before && here <= after)) continue;
+    const double curvature = 0.5 * (before - 2.0 * here + after);  // per bin squared
+    const double offset = 0.25 * (before - after) / curvature;     // of the least, in bins
+    const double least = here - curvature * offset * offset;
+    const double sigma = least > 0.0 ? std::sqrt(least / curvature) * d_omega : 0.0;
+    slowest = std::min(slowest, sigma);
+  }
+  return slowest;
+}
+
+namespace {
+
 bool within(double a, double b, double size, double agreement = kPaddingAgreement) {
   return std::abs(a - b) <= agreement * size;
 }
@@ -500,6 +475,17 @@ GroundMotions ground_motions(std::span<const double> input, double time_step,
   while (2 * longest <= limit) longest *= 2;
   std::size_t low = shortest;  // the shortest length of the ladder not yet told apart
   std::size_t length = std::min(longest, 2 * shortest);
+  // The first length transformed: the one the ground's ringing asks for. Two lengths L/2 and L
+  // agree once what rings on after the record's end, taken as a third of the peak, has fallen
+  // to the agreement asked of the peaks by L/2. The folds then confirm it, or the ladder goes
+  // on; a guess too long costs time, never the length written, and the ringing share is set
+  // low enough that few guesses are (on grounds of 9 to 20 layers, 1 to 10 % damping, a
+  // thirtieth of the records tried).
+  const double rate = ringing_decay_rate(ground, layers, time_step);
+  const double decay = -std::log(3.0 * kPaddingAgreement);
+  while (length < longest &&
+         !(rate * static_cast<double>(length / 2 - std::min(length / 2, n)) * time_step >= decay))
+    length *= 2;
   for (;;) {
     std::size_t levels = 1;
     while ((low << (levels - 1)) < length) ++levels;

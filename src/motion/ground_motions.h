@@ -60,13 +60,20 @@ struct GroundMotions {
 /// strain and stress. The motions of kPaddingFactor·N points, then twice as many, and so on are
 /// compared until two lengths agree within kPaddingAgreement (up to kLongestPadding); the longer
 /// is kept. They come from the transforms of as few lengths as may be, each folded onto the
-/// shorter ones. `padded`, when given, is the one length used instead. `transforms`, when given,
-/// are shared with the run's other computations.
+/// shorter ones, the first guessed from the ground's ringing (ringing_decay_rate). `padded`, when
+/// given, is the one length used instead. `transforms`, when given, are shared with the run's other
+/// computations.
 GroundMotions ground_motions(std::span<const double> input, double time_step,  // tint
                              std::span<const common::Layer> layers,
                              std::optional<double> acc_unit,  // accunit
                              const GroundModel& model = {}, TransformCache* transforms = nullptr,
                              std::optional<std::size_t> padded = std::nullopt);
+
+/// The slowest decay rate [1/s] of the ground's ringing: half the half-power width (rad/s) of
+/// the sharpest resonance of the surface's transfer function among its lowest; 0 where a
+/// resonance has no finite peak, infinite where none is found.
+double ringing_decay_rate(const GroundTransfer& ground, std::span<const common::Layer> layers,
+                          double time_step);
 
 /// Whether the motions of two padded lengths agree: every sample of the surface motion within
 /// kSurfaceAgreement of its peak, every peak within kPaddingAgreement of itself (the relative

@@ -265,12 +265,39 @@ motion::GroundMotions ladder(std::span<const double> input, double tint,
   return shorter;
 }
 
+// A damped layer over rigid rock rings at the poles of 1/cos(ω·H/v*): the slowest dies away as
+// exp(−σt), σ = Im(ω) = π·Im(v*)/(2·H), v* = Vs·sqrt(G*/G).
+TEST(GroundMotions, RingingDecaysAtTheSlowestPoleOfTheGround) {
+  const double rigid = 1e16;
+  for (const double damping : {0.005, 0.02, 0.1})
+    for (const double thickness : {10.0, 50.0}) {
+      const std::vector<common::Layer> layers = {layer(thickness, 2.0, 200.0, damping),
+                                                 layer(0.0, 2.0, std::sqrt(rigid / 2.0), 0.0)};
+      const std::complex<double> velocity =
+          200.0 * std::sqrt(motion::modulus_factor(common::ComplexModulus::kSeed, damping));
+      const double pole = 0.5 * kPi * velocity.imag() / thickness;
+      EXPECT_NEAR(motion::ringing_decay_rate(motion::GroundTransfer(layers), layers, 0.005), pole,
+                  0.01 * pole)
+          << damping << ' ' << thickness;
+    }
+  // Undamped over elastic rock, what the rock radiates: each round trip of 2·H/Vs keeps
+  // (1 − α)/(1 + α) of the wave, α = ρ·Vs/(ρr·Vr), σ = ln((1 + α)/(1 − α))/(2·H/Vs).
+  const std::vector<common::Layer> undamped = {layer(10.0, 2.0, 200.0, 0.0),
+                                               layer(0.0, 2.4, 800.0, 0.0)};
+  const double alpha = (2.0 * 200.0) / (2.4 * 800.0);
+  const double radiated = std::log((1.0 + alpha) / (1.0 - alpha)) / (2.0 * 10.0 / 200.0);
+  EXPECT_NEAR(motion::ringing_decay_rate(motion::GroundTransfer(undamped), undamped, 0.005),
+              radiated, 0.01 * radiated);
+}
+
 TEST(GroundMotions, PaddingIsTheLadderOfLengthsComputedOneByOne) {
   // The motions of the padding chosen (from the transforms of one length, folded onto the
   // shorter ones, the next length guessed from how fast the last ones came together) against
   // the ladder of lengths computed one by one: the same length, the same motions to rounding.
-  // The cases settle at 4·N, at 16·N, at 8·N folded from 16·N, at 8·N after a doubling, and
-  // never (an undamped layer over rigid rock rings for ever: the longest, 64·N, is kept).
+  // The first length is guessed from the ground's ringing. The cases settle at 4·N, at 16·N and
+  // at 64·N as guessed, at 8·N after a doubling from a guess of 4·N, at 16·N after one from a
+  // guess of 8·N, at 32·N folded from a guess of 64·N, and never (an undamped layer over rigid
+  // rock rings for ever: the longest, 64·N, is kept).
   struct Case {
     const char* name;
     std::vector<common::Layer> layers;
@@ -292,11 +319,19 @@ TEST(GroundMotions, PaddingIsTheLadderOfLengthsComputedOneByOne) {
   for (int k = 0; k < 60; ++k)
     fine.push_back(layer(0.5 + 0.75 * (k % 3), 1.8, 180.0 + 7.0 * k, 0.02 + 0.001 * (k % 7)));
   fine.push_back(layer(0.0, 2.3, 1000.0, 0.005));
+  std::vector<common::Layer> deep, thick;  // deep, soft and lightly damped; strongly damped
+  for (int k = 0; k < 10; ++k) deep.push_back(layer(50.0, 1.7, 100.0 + 15.0 * k, 0.01));
+  deep.push_back(layer(0.0, 2.4, 800.0, 0.005));
+  for (int k = 0; k < 8; ++k) thick.push_back(layer(30.0, 1.8, 120.0 + 20.0 * k, 0.1));
+  thick.push_back(layer(0.0, 2.3, 600.0, 0.01));
   const Case cases[] = {
       {"20 layers, 8192 values", twenty, motion(8192, 0.05), 0.01},
       {"20 layers, 1024 values", twenty, motion(1024, 0.05), 0.01},
       {"20 layers, 2048 values", twenty, motion(2048, 0.5), 0.01},
       {"61 thin layers", fine, motion(1024, 0.2), std::nullopt},
+      {"deep soft ground", deep, motion(1024, 0.05), 0.01},
+      {"deep soft ground, no unit", deep, motion(1000, 0.05), std::nullopt},
+      {"thick damped layers", thick, motion(1000, 0.05), 0.01},
       {"undamped over rigid rock", OneLayer(10.0, 200.0, 0.0, 1e16).layers, motion(64, 1.0), 0.01},
   };
   for (const Case& c : cases) {
