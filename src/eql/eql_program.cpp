@@ -252,6 +252,23 @@ EqlReport told_report(const run::LoadedRun& run, const EqlAnalysis& analysis,
 
 /// The strain-compatible properties per frequency: one row per computational layer and grid
 /// frequency, the layers from the top.
+// The final analysis's motions into `work`, vem-yx-motion's folder within the strain-compatible
+// one: `motions_of` makes them, with τ/σ'v from the unit weights of the input's /eqlin/ (the
+// copy of the input has none). A refusal names the folder.
+template <typename Motions>
+void write_final_motions(const fs::path& work, const fs::path& folder, const EqlAnalysis& analysis,
+                         Motions motions_of) {
+  try {
+    motion::Motions motions = motions_of();
+    motions.vertical_effective_stress = common::mid_layer_vertical_stress(
+        motions.layers, {analysis.input.gwl, analysis.input.gamw, analysis.input.grav});
+    motion::write_motion_folder(work, motions);
+  } catch (const common::Refusal& refusal) {
+    throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +
+                                              folder.string() + ": " + refusal.what());
+  }
+}
+
 std::string properties_csv(const EqlAnalysis& analysis, const common::Ground& ground) {
   common::CsvWriter csv(common::kPropertiesHeader, common::kShortestDigits);
   const motion::FrequencyProperties& properties = analysis.frequency_properties;
@@ -288,18 +305,13 @@ EqlReport write_frequency_dependent_folder(const fs::path& dir, const run::Loade
     return motion::varying_ground_motions(input, run.settings.time_step, ground, analysis.acc_unit,
                                           transforms);
   };
-  try {
+  write_final_motions(work, folder, analysis, [&] {
     motion::Motions motions = motion::analyse(run, motion_options);
     // The properties at each layer's mean frequency, for what the folder tells of the layers.
     motions.layers = analysis.layers;
     motions.eql_mode = eql_mode_name(analysis.mode);
-    motions.vertical_effective_stress = common::mid_layer_vertical_stress(
-        motions.layers, {analysis.input.gwl, analysis.input.gamw, analysis.input.grav});
-    motion::write_motion_folder(work, motions);
-  } catch (const common::Refusal& refusal) {
-    throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +
-                                              folder.string() + ": " + refusal.what());
-  }
+    return motions;
+  });
   files.commit();
   std::ostringstream out;
   out << kProgram << ": mode " << eql_mode_name(analysis.mode)
@@ -408,20 +420,14 @@ EqlReport write_eql_folder(const fs::path& dir, const run::LoadedRun& run,
   motion_options.input_layer = static_cast<int>(analysis.ground.location.layer) + 1;
   motion_options.input_type = analysis.ground.location.type;
   motion_options.complex_modulus = analysis.ground.complex_modulus;
-  try {
+  write_final_motions(work, folder, analysis, [&] {
     motion::Motions motions = motion::analyse(run::load_run(work), motion_options);
     if (motions.layers.size() == run.ground.size()) {
       motions.layer_number = run.ground.layer;
       motions.sublayer = run.ground.sublayer;
     }
-    // The copy has no /eqlin/: τ/σ'v takes the unit weights of the input's.
-    motions.vertical_effective_stress = common::mid_layer_vertical_stress(
-        motions.layers, {analysis.input.gwl, analysis.input.gamw, analysis.input.grav});
-    motion::write_motion_folder(work, motions);
-  } catch (const common::Refusal& refusal) {
-    throw common::Refusal(refusal.status, "the motions of the strain-compatible ground in " +
-                                              folder.string() + ": " + refusal.what());
-  }
+    return motions;
+  });
   files.commit();
 
   std::ostringstream out;

@@ -54,6 +54,16 @@ std::vector<common::Layer> two_layers() {
           layer(0.0, 2.1, 800000.0, 0.02)};
 }
 
+// A tabulated curve of three points, 2 % damping at small strain.
+eql::LayerCurve table_curve() {
+  eql::LayerCurve curve;
+  curve.model = eql::CurveModel::kTable;
+  curve.table.strain_pct = {1e-4, 1e-2, 1.0};
+  curve.table.g_ratio = {1.0, 0.7, 0.1};
+  curve.table.damping_pct = {2.0, 6.0, 20.0};
+  return curve;
+}
+
 // Properties that fall and damp with frequency on a grid of 1 Hz, 0 .. 50 Hz.
 constexpr double kStep = 1.0;
 constexpr std::size_t kPoints = 51;
@@ -180,11 +190,7 @@ TEST(VaryingGround, MotionsAgreeWithTheLimitOfInfinitePadding) {
 // same limit, the properties interpolated here between the grid's frequencies.
 TEST(VaryingGround, TheFinalAnalysisAgreesWithTheLimitOfInfinitePadding) {
   std::vector<common::Layer> layers = two_layers();
-  eql::LayerCurve curve;
-  curve.model = eql::CurveModel::kTable;
-  curve.table.strain_pct = {1e-4, 1e-2, 1.0};
-  curve.table.g_ratio = {1.0, 0.7, 0.1};
-  curve.table.damping_pct = {2.0, 6.0, 20.0};
+  const eql::LayerCurve curve = table_curve();
   std::vector<double> input = record();
   for (double& v : input) v *= 8.0;
   const std::vector<eql::LayerCurve> curves = {curve, curve};
@@ -281,11 +287,7 @@ std::vector<double> slow_amplitudes(const std::vector<common::Layer>& layers,
 // to an independent strain spectrum.
 TEST(FrequencyDependentStrains, FollowTheirDefinitionsOnAnIndependentSpectrum) {
   std::vector<common::Layer> layers = two_layers();
-  eql::LayerCurve curve;
-  curve.model = eql::CurveModel::kTable;
-  curve.table.strain_pct = {1e-4, 1e-2, 1.0};
-  curve.table.g_ratio = {1.0, 0.7, 0.1};
-  curve.table.damping_pct = {2.0, 6.0, 20.0};
+  const eql::LayerCurve curve = table_curve();
   const std::vector<eql::LayerCurve> curves = {curve, curve};
   for (std::size_t m = 0; m < 2; ++m) layers[m].damping_ratio = 0.02;  // the table's first
   const std::vector<double> input = record();
